@@ -1,0 +1,102 @@
+// The host: what the game needs from the window toolkit and the operating
+// system, on top of the engine layer. One game thread runs everything: window
+// events, the window timers (fired between frames once due), the frame hook and
+// drawing. Nothing here includes SDL.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/engine/engine.h"
+
+struct HostOptions {
+  // Folder that holds data/, sound/ and wdata/. Empty: the executable's folder.
+  std::string gameDir;
+  // No window, no audio device: frames are drawn offscreen only when asked for
+  // (screenshots) and the clock advances exactly 1/60 s per frame.
+  bool headless = false;
+  // Frames per second cap for the real window (vsync where available).
+  int maxFps = 60;
+};
+
+// Sets up the host once per process (SDL, the window hidden until an engine
+// start, audio). Safe to call again in tests: it resets all engine state.
+void HostInit(const HostOptions& options);
+// Ends the host: destroys the window, closes audio.
+void HostShutdown();
+const HostOptions& HostGetOptions();
+// Resolves a game file name ("data\Sprite.x") to an existing path under the
+// game folder, case-insensitively; returns the mapped path even when missing.
+std::string HostResolvePath(const std::string& gameFileName);
+// True when the resolved file exists.
+bool HostFileExists(const std::string& gameFileName);
+
+// --- The engine component ------------------------------------------------------
+struct EngineHooks {
+  std::function<void()> onInit;  // once per engine start, after the engine opened
+  std::function<void()> onRun;   // once per frame
+  std::function<void()> onExit;  // when the engine stops
+};
+// Ends a running engine (destroying every engine object and calling onExit),
+// then opens a new one on the window (windowed) or full screen, and runs onInit.
+void StartEngine(bool windowed, const EngineHooks& hooks);
+bool EngineRunning();
+
+// --- The message loop ------------------------------------------------------------
+// One iteration: window events, due timers, the frame hook, presenting, frame
+// limiting. Returns false once the main window has closed.
+bool HostRunFrame();
+// Runs frames until the main window has closed.
+void HostMessageLoop();
+// Closes the main window: the message loop ends after the current iteration.
+void HostCloseMainWindow();
+
+// --- Window timers -------------------------------------------------------------------
+// A timer fires its handler between frames once its interval has passed since it
+// was enabled (or last fired); the handler may disable it.
+int HostTimerCreate(int intervalMs, std::function<void()> handler);
+void HostTimerSetEnabled(int timer, bool enabled);
+bool HostTimerEnabled(int timer);
+
+// --- Window and system pointer ----------------------------------------------------
+struct HostRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+enum class WindowState { Normal, Minimized, Maximized };
+void HostSetWindowTitle(const std::string& title);
+HostRect HostScreenRect();        // the desktop, in screen pixels
+HostRect HostWindowRect();        // the main window's outer rectangle
+void HostSetWindowPosition(int left, int top);
+WindowState HostGetWindowState();
+void HostSetWindowState(WindowState state);
+bool HostSystemPointer(int& x, int& y);  // screen pixels; false when unknown
+void HostSetSystemPointer(int x, int y);
+
+// Window events the main form handles; each returns true when handled (the
+// default handling is then skipped).
+struct WindowEventHandlers {
+  std::function<bool()> onCloseRequest;
+  std::function<bool()> onMinimize;
+  std::function<bool()> onMaximize;
+  std::function<bool()> onCaptionDoubleClick;
+  std::function<void()> onActivate;  // the program became the active application
+};
+void HostSetWindowEventHandlers(const WindowEventHandlers& handlers);
+
+// --- Shell -----------------------------------------------------------------------------
+// Opens a file or URL with the desktop's default handler (xdg-open), without a
+// shell in between. Returns false when it could not be started.
+bool HostShellOpen(const std::string& target);
+// Starts a new copy of this program's executable (self-restart).
+bool HostRestartSelf();
+
+// --- Random ---------------------------------------------------------------------------
+// The game's one pseudo-random generator.
+void RandomSeed(std::uint32_t seed);
+void RandomSeedFromClock();
+// An integer from 0 to k - 1 (0 when k <= 0).
+int Random(int k);

@@ -1,0 +1,67 @@
+// Read access to the engine's in-memory state and scripted input, for tests, the
+// headless runner and its JSON dumps. Not used by game code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/engine/engine.h"
+
+struct SpriteInfo {
+  bool exists = false;
+  bool visible = false;
+  iVector2 location;
+  iVector2 scale{1, 1};
+  float orientation = 0;  // degrees
+  float r = 1, g = 1, b = 1, a = 1;
+  int priority = 0;
+  iHandle texture = 0;      // the picture showing, 0 for none
+  std::string textureFile;  // its game file name, "" for none
+};
+SpriteInfo EngineSpriteInfo(iHandle sprite);
+// Every live sprite handle, in creation order.
+std::vector<iHandle> EngineSprites();
+
+struct PrintInfo {
+  std::string text;  // code page 866 bytes
+  iVector2 location;
+  iVector2 size;
+  float spacing = 0;
+  iHandle font = 0;
+  float r = 1, g = 1, b = 1, a = 1;
+  bool centered = false;
+};
+// The prints collected so far in the current frame (or, after a frame was
+// presented, those it drew).
+std::vector<PrintInfo> EngineFramePrints();
+// The world-unit width a text would take when printed.
+float EngineTextWidth(const char* text, iVector2 size, float spacing, iHandle font);
+
+struct SoundInfo {
+  bool exists = false;
+  std::string file;
+  int plays = 0;  // how many times it was started
+  bool playing = false;
+  bool looping = false;
+};
+SoundInfo EngineSoundInfo(iHandle sound);
+// Game file names of the sounds started since the last call, oldest first.
+std::vector<std::string> EngineTakePlayedSounds();
+
+int EngineTextureCount();
+int EngineParticleCount();  // live particles over all systems
+
+// --- Scripted input and the clock (headless runs and tests) -----------------------
+void EngineKeyPress(int scanCode);
+void EngineKeyRelease(int scanCode);
+// Pointer in window pixels (0..800, 0..600).
+void EngineMouseMove(int x, int y);
+void EngineMouseClick(int button);
+// Sets the engine clock (seconds). Headless runs advance it 1/60 s per frame.
+void EngineSetTime(GameTime seconds);
+// Marks the end of a frame for input: clicks are forgotten, held keys stay.
+void EngineEndInputFrame();
+
+// Draws the current state (sprites, then this frame's prints) offscreen and
+// writes an 800 x 600 PNG. Returns false on failure.
+bool EngineSaveScreenshot(const std::string& pngPath);

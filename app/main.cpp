@@ -1,0 +1,4 @@
+// The game's entry point.
+int GrimvaleMain();
+
+int main() { return GrimvaleMain(); }

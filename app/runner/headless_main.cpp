@@ -1,0 +1,2 @@
+// The headless runner (filled in by the application shell).
+int main() { return 0; }

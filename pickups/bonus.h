@@ -1,0 +1,45 @@
+// Bonuses: pictures lying on the ground or on obstacles that the hero collects,
+// and the soul a killed walking enemy leaves behind.
+#pragma once
+
+#include <cstdint>
+
+#include "app/engine/engine.h"
+#include "app/globals.h"
+
+class TBonus {
+ public:
+  virtual ~TBonus() = default;
+
+  iHandle Sprite = 0;
+  std::int32_t X = 0, Y = 0;
+  std::int32_t HalfHeight = 0, HalfWidth = 0;
+  bool Taken = false;
+
+  // Slot order: Kind, Setup.
+  virtual std::uint8_t Kind() const = 0;
+  virtual void Setup() = 0;
+
+  TRect Rect() const { return {X - HalfWidth, Y - HalfHeight, X + HalfWidth, Y + HalfHeight}; }
+};
+
+class TExtra100;
+class TLife50;
+class TDecrement50;
+class TTimeSlow;
+class TElixir;
+
+class TSoul : public TBonus {
+ public:
+  iHandle Particles = 0;
+  iHandle Emitter = 0;
+
+  std::uint8_t Kind() const override { return 6; }
+  void Setup() override;
+  void Step();
+};
+
+// Makes a bonus of a kind number (1..5), not yet set up.
+TBonus* NewBonus(std::uint8_t kind);
+// Applies the effect of a bonus the hero touches (hero update, collect step).
+void CollectBonuses();

@@ -1,0 +1,3 @@
+#include "tools/generators.h"
+
+void GenerateSounds(AssetWriter& /*out*/) {}

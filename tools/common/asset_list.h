@@ -1,0 +1,29 @@
+// The one list of every file the game loads, used by the generator (to check it
+// made everything) and by the tests. Names are the game's own, with "\" as the
+// folder separator; the generator writes them with "/" under the game folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class AssetType { Picture, Particle, Mesh, Font, Sound, Music, Text };
+
+struct AssetSpec {
+  std::string name;  // e.g. "data\\hsr1.png"
+  AssetType type;
+  // Pictures: the sprite scale the game shows it at. The picture is drawn at
+  // 80 pixels per scale unit (twice the 40 of an 800 x 600 screen), so its size
+  // is (scaleX * 80, scaleY * 80) pixels.
+  float scaleX = 0;
+  float scaleY = 0;
+};
+
+// Every asset, in a stable order.
+const std::vector<AssetSpec>& AllAssets();
+// The on-disk relative path of a game file name ("data\\a.png" -> "data/a.png").
+std::string AssetPath(const std::string& gameName);
+// Pixel size of a picture of the list (80 pixels per scale unit, rounded).
+int PictureWidth(const AssetSpec& spec);
+int PictureHeight(const AssetSpec& spec);
+// The spec of a name, or nullptr.
+const AssetSpec* FindAsset(const std::string& gameName);

@@ -1,0 +1,89 @@
+// grimvale-assets: draws, composes and synthesizes every file the game loads.
+//   grimvale-assets --out <game folder> [--contact-sheet <png>] [--allow-missing]
+// --allow-missing reports names no generator made but does not fail (for work
+// in progress only; the build never passes it unless asked to).
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/common/asset_list.h"
+#include "tools/generators.h"
+
+int main(int argc, char** argv) {
+  std::string outDir;
+  std::string sheet;
+  bool allowMissing = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+      outDir = argv[++i];
+    } else if (std::strcmp(argv[i], "--allow-missing") == 0) {
+      allowMissing = true;
+    } else if (std::strcmp(argv[i], "--contact-sheet") == 0 && i + 1 < argc) {
+      sheet = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s --out <game folder> [--contact-sheet <png>]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (outDir.empty()) {
+    std::fprintf(stderr, "usage: %s --out <game folder> [--contact-sheet <png>]\n", argv[0]);
+    return 2;
+  }
+  if (sheet.empty()) sheet = outDir + "/../contact-sheet.png";
+
+  AssetWriter out(outDir);
+  const std::vector<std::function<void(AssetWriter&)>> jobs = {GenerateCharacters, GenerateScenery,
+                                                               GenerateInterface, GenerateSounds, GenerateMusic};
+  // Two workers: the machine has two cores and each job is independent.
+  std::vector<std::string> errors(jobs.size());
+  std::vector<std::thread> workers;
+  std::size_t next = 0;
+  std::mutex m;
+  for (int w = 0; w < 2; ++w) {
+    workers.emplace_back([&] {
+      for (;;) {
+        std::size_t job;
+        {
+          std::lock_guard<std::mutex> lock(m);
+          if (next >= jobs.size()) return;
+          job = next++;
+        }
+        try {
+          jobs[job](out);
+        } catch (const std::exception& e) {
+          errors[job] = e.what();
+        }
+      }
+    });
+  }
+  for (auto& t : workers) t.join();
+
+  int failures = 0;
+  for (const auto& e : errors) {
+    if (!e.empty()) {
+      std::fprintf(stderr, "grimvale-assets: %s\n", e.c_str());
+      ++failures;
+    }
+  }
+  const auto written = out.Written();
+  for (const auto& spec : AllAssets()) {
+    if (!written.count(spec.name)) {
+      std::fprintf(stderr, "grimvale-assets: not generated: %s\n", spec.name.c_str());
+      if (!allowMissing) ++failures;
+    }
+  }
+  if (failures == 0 && !allowMissing) {
+    try {
+      WriteContactSheet(out, sheet);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "grimvale-assets: contact sheet: %s\n", e.what());
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

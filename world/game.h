@@ -1,0 +1,110 @@
+// The level: three parallax planes, lava pits, grass and scenery, the hero, the
+// lists of enemies, obstacles and bonuses, the HUD sprites, level and score, and
+// the clocks of the timed effects.
+//
+// Coordinates: every game object keeps integer pixels along the level, x from 0
+// to L = 1600 * FirstPlaneCount, y up with the ground near -245. A thing at pixel
+// (x, y) is drawn at world ((x - CameraX()) / 25, y / 25).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/engine/engine.h"
+
+class THero;
+class TGroundEnemy;
+class TAirEnemy;
+class TBonus;
+class TFirstPlaneThing;
+class TFroze;
+class TRollingStone;
+
+struct SceneryItem {
+  iHandle Sprite = 0;
+  std::uint8_t Kind = 0;  // 1 big tree, 2 small tree, 3 bush, 4 house, 5 far big tree
+};
+
+class TGame {
+ public:
+  TGame();
+  ~TGame();
+
+  bool Ready = false;
+  std::vector<iHandle> FirstPlaneTex, SecondPlaneTex, ThirdPlaneTex, GrassTex;
+  std::vector<iHandle> FirstPlaneSprites;   // ground strip, one per segment
+  std::vector<iHandle> LavaSprites;         // one lava pit per segment
+  std::vector<iHandle> SecondPlaneSprites;  // middle plane
+  std::vector<iHandle> ThirdPlaneSprites;   // far plane
+  std::vector<iHandle> GrassSprites;
+  std::vector<SceneryItem> Scenery;
+  std::uint8_t FirstPlaneCount = 5;
+  std::uint8_t SecondPlaneCount = 4;
+  std::uint8_t ThirdPlaneCount = 3;
+  std::uint8_t GrassCount = 0;
+  std::unique_ptr<THero> Hero;
+  iHandle InterfaceSprite = 0;
+  iHandle BarSprite = 0;
+  std::int32_t Level = 0;
+  std::int32_t Score = 0;
+  std::vector<std::unique_ptr<TFirstPlaneThing>> FirstPlaneThings;
+  std::vector<std::unique_ptr<TGroundEnemy>> GroundEnemies;
+  std::vector<std::unique_ptr<TAirEnemy>> AirEnemies;
+  std::unique_ptr<TGroundEnemy> Boss;
+  std::vector<std::unique_ptr<TBonus>> Bonuses;
+  iHandle FrostParticles = 0;
+  iHandle FrostEmitter = 0;
+  iVector3 FrostEmitterLocation;
+  std::unique_ptr<TFroze> Froze;
+  iHandle StoneTextures[4]{};  // index 1..3
+  iHandle StoneSprite = 0;
+  std::unique_ptr<TRollingStone> RollingStone;
+  GameTime TimeSlowStart = 0;
+  bool TimeSlowActive = false;
+  GameTime StunStart = 0;
+  bool StunActive = false;
+  GameTime QuakeStart = 0;
+  bool QuakeActive = false;
+  GameTime LightningStart = 0;
+  bool LightningActive = false;
+
+  // L, the level length in pixels.
+  std::int32_t LevelLength() const { return 1600 * FirstPlaneCount; }
+  // The pixel x at the screen centre.
+  std::int32_t CameraX() const;
+
+  // World model, planes and scenery.
+  void BuildLevel();
+  void BuildGrass();
+  void SpawnScenery();
+  void ScrollWorld(bool heroMovedLeft, int pixels);
+  void ShowGameSprites();
+  void HideGameSprites();
+
+  // Spawning and the level cycle.
+  void StartLevel();
+  void SpawnObstacles();
+  void SpawnEnemies();
+  void SpawnBonuses();
+  void UpdateWorld();
+  void EndLevel();
+  void ClearLevel();
+  void ResetGame();
+
+  // Heads-up display.
+  void UpdateLifeBar(std::int32_t life, std::int32_t lifeCap);
+  void DrawHudLine();
+  void DrawLevelBanner();
+  void DrawPauseText();
+
+  // Effects.
+  void RunEffectClocks();
+};
+
+extern TGame* Game;
+
+// Effects' shared objects, made by BuildLevel.
+extern iHandle Light1Sprite;
+extern iHandle Light2Sprite;
+extern bool ShakeUp;
