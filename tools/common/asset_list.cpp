@@ -78,7 +78,7 @@ std::vector<AssetSpec> Build() {
     float bx, by, w;
   };
   const Walker walkers[] = {
-      {"g", "g", 1, 2, 1.3f},           // goblin (its weapon keeps a new sprite's scale 1; drawn at 1.3)
+      {"g", "g", 1, 2, 1},              // goblin (its weapon sprite keeps a new sprite's scale 1)
       {"slo", "slo", 1.2f, 2.2f, 1.3f},  // weak ork
       {"o", "o", 1.4f, 2.4f, 1.6f},     // ork
       {"sio", "sio", 1.6f, 2.6f, 1.9f},  // strong ork
