@@ -1,5 +1,15 @@
 #include "tools/generators.h"
+#include "tools/interface/parts.h"
 
-void GenerateInterface(AssetWriter& /*out*/) {}
-
-void WriteContactSheet(const AssetWriter& /*out*/, const std::string& /*pngPath*/) {}
+void GenerateInterface(AssetWriter& out) {
+  // Our engine's textured quad: every sprite is this unit square scaled.
+  out.Text("data\\sprite.x", "GVMESH 1\nquad -0.8 -0.8 0.8 0.8\n");
+  WriteFonts(out);
+  DrawHud(out);
+  DrawCursor(out);
+  DrawTitleScreens(out);
+  DrawMenuButtons(out);
+  DrawPanels(out);
+  DrawHelpPages(out);
+  WriteExitScreenSet(out);
+}

@@ -1,0 +1,31 @@
+// The interface generator's pieces, one per family of pictures.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tools/common/asset_writer.h"
+
+void WriteFonts(AssetWriter& out);
+void DrawHud(AssetWriter& out);
+void DrawCursor(AssetWriter& out);
+void DrawTitleScreens(AssetWriter& out);  // loading, menu background, game over
+void DrawMenuButtons(AssetWriter& out);
+void DrawPanels(AssetWriter& out);
+void DrawHelpPages(AssetWriter& out);
+void WriteExitScreenSet(AssetWriter& out);
+
+enum class ButtonLook { Plain, Lit, Waiting };
+// A dark stone slab filling (x0, y0)..(x1, y1) with a label in the display
+// face; the lit look glows with a warm rim, the waiting one is dulled.
+void PaintButton(cairo_t* cr, double x0, double y0, double x1, double y1, const std::string& label, ButtonLook look,
+                 std::uint32_t seed, double labelSize);
+
+// The score server's table page; the only address the shortcut files name.
+inline const char kRecordsPageUrl[] = "http://127.0.0.1:8080/cgi/version.pl?prg=Grimvale&show&type=0";
+
+// The layout of the exit screen's configuration file, kept here so the test
+// of its reader and the writer agree on one source.
+std::string ExitScreenConfig();
