@@ -139,8 +139,14 @@ void CheckNewRecord();
 // was beaten (and the record entry was opened).
 bool SearchNewRecord();
 
+// The yes of the send-score question (and of its retry): sends the score to the
+// score server and comes back to the menus when done. For now the run ends at
+// once, returning to the main menu as a finished upload does.
+void StartScoreUpload();
+
 // The key-name table: the text shown for a scan code ("" when it has none), code
 // page 866.
 std::string KeyName(int scanCode);
-// True for the 33 letter keys accepted when typing.
+// True for the letter keys of the key-name table (the 32 Russian letters it
+// names), the only keys accepted when typing a name or a country.
 bool IsLetterKey(int scanCode);
