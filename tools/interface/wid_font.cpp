@@ -88,6 +88,18 @@ std::vector<std::uint8_t> BuildWidFont(const std::string& ttfPath, const WidBuil
       std::memcpy(&r.pixels[static_cast<std::size_t>(y) * r.w], bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch,
                   static_cast<std::size_t>(r.w));
     }
+    if (code == '_') {
+      // The menus underline a field with a row of underscores that must span
+      // the field: draw the stroke as a solid bar a capital's width wide, so
+      // consecutive underscores join into one line.
+      const int bar = options.cellHeight / 2;
+      const int thickness = std::max(r.h, 3);
+      r.w = bar;
+      r.h = thickness;
+      r.left = 0;
+      r.advance = bar;
+      r.pixels.assign(static_cast<std::size_t>(r.w) * r.h, 255);
+    }
     rendered.push_back(std::move(r));
   }
 
