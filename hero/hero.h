@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/engine/engine.h"
@@ -102,6 +104,37 @@ class THero {
   void CastAllStop();
   void CastFrost();
   void CastStone();
+
+  // Helpers shared with the world.
+  // Loads every weapon picture into the cache (the level build does it once).
+  void PreloadWeaponPictures();
+  // A picture by game file name, loaded once per hero and kept.
+  iHandle Picture(const std::string& file);
+  // Moves the hero's sprites (body, weapon, loaded bolt) by world units.
+  void MoveSprites(float dx, float dy);
+  // The bolt lying on the crossbow, or nullptr when there is none.
+  TArbaletMissile* LoadedBoltPtr() const;
+  // The selected spell entry, or nullptr when none is selected.
+  const SpellStock* Selected() const;
+
+  std::map<std::string, iHandle> PictureCache;
+
+ private:
+  iHandle BodyPicture(int frame, bool right) const;
+  iHandle WeaponPicture(int frame, bool right) const;
+  void ChangeSide(bool toRight, int bodyFrame);
+  void WalkStep();
+  void CrouchStep();
+  void AscentTick();
+  void FallTick();
+  void AirDrift();
+  void SupportTest();
+  void SwingStep();
+  void BoltsUpkeep();
+  void ChooseWeaponByLife();
+  bool BlockedAhead(bool right) const;
+  void DropLoadedBolt();
+  void UseCharge();
 };
 
 // Written by Walk each time it runs; read by the dispatcher's walk stop.

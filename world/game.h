@@ -79,6 +79,9 @@ class TGame {
   void BuildGrass();
   void SpawnScenery();
   void ScrollWorld(bool heroMovedLeft, int pixels);
+  // Moves the scene's planes by world units: the ground strip with everything on
+  // it, the middle plane with the back-row scenery, and the far plane.
+  void MoveScene(float ground, float middle, float far);
   void ShowGameSprites();
   void HideGameSprites();
 
