@@ -61,11 +61,43 @@ class TAirEnemy {
   TRect Rect() const { return {X - HalfWidth, Y - HalfHeight, X + HalfWidth, Y + HalfHeight}; }
   // Hides (or shows) the body, the head and every missile's sprite.
   void SetSpritesVisible(bool visible);
+
+ protected:
+  // The one implementation every kind runs with its own constants.
+  void SetupKind();
+  void UpdateKind();
+  void PlaceHeadKind();
+  void FireKind();
 };
 
-class TFlyingRat;
-class TDino;
-class TMiniDragon;
+template <std::uint8_t Kind>
+class TAirEnemyKind : public TAirEnemy {
+ public:
+  void Setup() override { SetupKind(); }
+  void Update() override { UpdateKind(); }
+  void PlaceHead() override { PlaceHeadKind(); }
+  void Fire() override { FireKind(); }
+  std::uint8_t KindNumber() const override { return Kind; }
+};
+
+class TFlyingRat final : public TAirEnemyKind<1> {};
+class TDino final : public TAirEnemyKind<2> {};
+class TMiniDragon final : public TAirEnemyKind<3> {};
+
+struct AirEnemyConstants {
+  const char* flyLeft;
+  const char* flyRight;
+  const char* headLeft;
+  const char* headRight;
+  iVector2 bodyScale;
+  iVector2 headScale;
+  std::int32_t halfHeight, halfWidth;
+  float headOffsetRight, headOffsetLeft, headOffsetY;
+  std::int32_t launchDistance;
+  std::int32_t missileDamage;
+};
+// Kind 1..3.
+const AirEnemyConstants& AirEnemyKindConstants(std::uint8_t kind);
 
 // Makes a flying enemy of a kind number (1..3), not yet set up.
 TAirEnemy* NewAirEnemy(std::uint8_t kind);

@@ -23,13 +23,25 @@ class TBonus {
   TRect Rect() const { return {X - HalfWidth, Y - HalfHeight, X + HalfWidth, Y + HalfHeight}; }
 };
 
-class TExtra100;
-class TLife50;
-class TDecrement50;
-class TTimeSlow;
-class TElixir;
+// The five kinds that lie on the level from its start share one set-up.
+class TLyingBonus : public TBonus {
+ public:
+  void Setup() override;
+};
 
-class TSoul : public TBonus {
+template <std::uint8_t K>
+class TLyingBonusKind : public TLyingBonus {
+ public:
+  std::uint8_t Kind() const override { return K; }
+};
+
+class TExtra100 final : public TLyingBonusKind<1> {};
+class TLife50 final : public TLyingBonusKind<2> {};
+class TDecrement50 final : public TLyingBonusKind<3> {};
+class TTimeSlow final : public TLyingBonusKind<4> {};
+class TElixir final : public TLyingBonusKind<5> {};
+
+class TSoul final : public TBonus {
  public:
   iHandle Particles = 0;
   iHandle Emitter = 0;

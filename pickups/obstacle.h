@@ -22,11 +22,23 @@ class TFirstPlaneThing {
   TRect Rect() const { return {X - HalfWidth, Y - HalfHeight, X + HalfWidth, Y + HalfHeight}; }
 };
 
-class TStub;
-class TSmallStone;
-class TBigStone;
+// Stubs and stones: one picture, and a spacing margin kept from the others.
+class TSolidThing : public TFirstPlaneThing {
+ public:
+  void Setup() override;
+};
 
-class TFire : public TFirstPlaneThing {
+template <std::uint8_t K>
+class TSolidThingKind : public TSolidThing {
+ public:
+  std::uint8_t KindNumber() const override { return K; }
+};
+
+class TStub final : public TSolidThingKind<1> {};
+class TSmallStone final : public TSolidThingKind<2> {};
+class TBigStone final : public TSolidThingKind<3> {};
+
+class TFire final : public TFirstPlaneThing {
  public:
   iHandle FlameTextures[8]{};  // 1..7
   iHandle FlameSprite = 0;
@@ -37,6 +49,15 @@ class TFire : public TFirstPlaneThing {
   std::uint8_t KindNumber() const override { return 4; }
   void Step();
 };
+
+// Extra room, in x only, kept around the obstacles already placed when one of
+// this kind (1..4) looks for its place.
+std::int32_t ObstacleSpacingMargin(std::uint8_t kind);
+// Picks a free x for an obstacle of this kind and half sizes; the thing itself
+// (already in Game->FirstPlaneThings or not) is skipped.
+std::int32_t ChooseObstacleX(const TFirstPlaneThing& self, std::int32_t margin);
+
+inline constexpr int kObstaclePlacementTries = 10000;
 
 // Makes an obstacle of a kind number (1..4), not yet set up.
 TFirstPlaneThing* NewObstacle(std::uint8_t kind);
