@@ -1,2 +1,217 @@
-// The headless runner (filled in by the application shell).
-int main() { return 0; }
+// grimvale-headless: the game and its engine without a window or a sound
+// device, driven frame by frame on a fixed 1/60 s clock. For tests,
+// automation and demos; the game itself takes no command line.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/engine/host.h"
+#include "app/engine/inspect.h"
+#include "app/mainform.h"
+#include "app/runner/state_dump.h"
+
+namespace {
+
+struct Action {
+  enum Kind { Press, Release, Tap, Move, Click, Screenshot, Dump } kind = Press;
+  int a = 0, b = 0;
+  std::string file;
+};
+
+struct RunOptions {
+  std::string gameDir;
+  bool haveSeed = false;
+  std::uint32_t seed = 0;
+  long frames = 0;
+  std::map<long, std::vector<Action>> actions;  // by frame, in file order
+};
+
+void Usage() {
+  std::cerr << "usage: grimvale-headless [--game-dir DIR] [--seed N] [--frames N] [--script FILE]\n"
+               "                         [--screenshot F:FILE]... [--dump F:FILE]...\n";
+}
+
+bool ParseLong(const std::string& text, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && end != nullptr && *end == '\0';
+}
+
+// "F:FILE" of the shortcut options.
+bool ParseFrameFile(const std::string& text, long& frame, std::string& file) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  file = text.substr(colon + 1);
+  return ParseLong(text.substr(0, colon), frame) && !file.empty();
+}
+
+bool LoadScript(const std::string& path, RunOptions& run) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "grimvale-headless: cannot read script " << path << "\n";
+    return false;
+  }
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    long frame = 0;
+    std::string verb;
+    if (!(words >> frame)) {
+      // Blank and comment-only lines.
+      std::string rest;
+      std::istringstream again(line);
+      if (again >> rest) {
+        std::cerr << "grimvale-headless: " << path << ":" << lineNo << ": expected a frame number\n";
+        return false;
+      }
+      continue;
+    }
+    if (!(words >> verb)) {
+      std::cerr << "grimvale-headless: " << path << ":" << lineNo << ": missing action\n";
+      return false;
+    }
+    Action act;
+    bool ok = true;
+    if (verb == "press" || verb == "release" || verb == "tap") {
+      act.kind = verb == "press" ? Action::Press : verb == "release" ? Action::Release : Action::Tap;
+      ok = static_cast<bool>(words >> act.a) && act.a >= 1 && act.a <= 255;
+    } else if (verb == "move") {
+      act.kind = Action::Move;
+      ok = static_cast<bool>(words >> act.a >> act.b);
+    } else if (verb == "click") {
+      act.kind = Action::Click;
+    } else if (verb == "screenshot" || verb == "dump") {
+      act.kind = verb == "screenshot" ? Action::Screenshot : Action::Dump;
+      ok = static_cast<bool>(words >> act.file);
+    } else {
+      ok = false;
+    }
+    if (!ok || frame < 1) {
+      std::cerr << "grimvale-headless: " << path << ":" << lineNo << ": cannot read \"" << line << "\"\n";
+      return false;
+    }
+    run.actions[frame].push_back(act);
+  }
+  return true;
+}
+
+bool ParseArgs(int argc, char** argv, RunOptions& run) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& opt = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (opt == "--help" || opt == "-h") {
+      Usage();
+      std::exit(0);
+    } else if (opt == "--game-dir") {
+      if (!value(run.gameDir)) return false;
+    } else if (opt == "--seed") {
+      long seed = 0;
+      if (!value(v) || !ParseLong(v, seed)) return false;
+      run.haveSeed = true;
+      run.seed = static_cast<std::uint32_t>(seed);
+    } else if (opt == "--frames") {
+      if (!value(v) || !ParseLong(v, run.frames) || run.frames < 0) return false;
+    } else if (opt == "--script") {
+      if (!value(v) || !LoadScript(v, run)) return false;
+    } else if (opt == "--screenshot" || opt == "--dump") {
+      Action act;
+      long frame = 0;
+      if (!value(v) || !ParseFrameFile(v, frame, act.file) || frame < 1) return false;
+      act.kind = opt == "--dump" ? Action::Dump : Action::Screenshot;
+      run.actions[frame].push_back(act);
+    } else {
+      std::cerr << "grimvale-headless: unknown option " << opt << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RunOptions run;
+  if (!ParseArgs(argc, argv, run)) {
+    Usage();
+    return 2;
+  }
+  if (run.gameDir.empty()) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    run.gameDir = ec ? std::string(".") : exe.parent_path().string();
+  }
+
+  HostOptions options;
+  options.gameDir = run.gameDir;
+  options.headless = true;
+  HostInit(options);
+  MainForm->FormCreate();
+  // After the form's clock seeding, so a run is reproducible.
+  if (run.haveSeed) RandomSeed(run.seed);
+
+  int status = 0;
+  std::vector<int> releaseNext;  // taps pressed in the previous frame
+  for (long frame = 1; frame <= run.frames; ++frame) {
+    for (int code : releaseNext) EngineKeyRelease(code);
+    releaseNext.clear();
+    const auto it = run.actions.find(frame);
+    std::vector<const Action*> after;  // screenshots and dumps, after the frame ran
+    if (it != run.actions.end()) {
+      for (const Action& act : it->second) {
+        switch (act.kind) {
+          case Action::Press:
+            EngineKeyPress(act.a);
+            break;
+          case Action::Release:
+            EngineKeyRelease(act.a);
+            break;
+          case Action::Tap:
+            EngineKeyPress(act.a);
+            releaseNext.push_back(act.a);
+            break;
+          case Action::Move:
+            EngineMouseMove(act.a, act.b);
+            break;
+          case Action::Click:
+            EngineMouseClick(0);
+            break;
+          case Action::Screenshot:
+          case Action::Dump:
+            after.push_back(&act);
+            break;
+        }
+      }
+    }
+    const bool open = HostRunFrame();
+    for (const Action* act : after) {
+      if (act->kind == Action::Screenshot) {
+        if (!EngineSaveScreenshot(act->file)) {
+          std::cerr << "grimvale-headless: cannot write screenshot " << act->file << "\n";
+          status = 1;
+        }
+      } else if (!WriteStateDump(act->file, frame)) {
+        std::cerr << "grimvale-headless: cannot write dump " << act->file << "\n";
+        status = 1;
+      }
+    }
+    if (!open) break;
+  }
+  HostShutdown();
+  return status;
+}

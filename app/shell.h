@@ -1,0 +1,45 @@
+// The application shell's own operations shared between its files: hiding the
+// game, the display-mode switch, the window's events and the host session.
+#pragma once
+
+#include <cstdint>
+
+// Set while the game is hidden in window mode and its sound muted.
+extern bool HideMuted;
+extern std::uint8_t SavedMusic;
+extern std::uint8_t SavedSound;
+
+// The held modifiers of this frame (either Shift, either Alt, either Ctrl).
+struct HeldModifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+HeldModifiers ReadModifiers();
+
+// The global keys, tested in every state before the per-state keys: boss key,
+// Alt+Tab, Alt+Enter. Returns true when the rest of the keyboard step must not
+// run in this frame (after Alt+Enter).
+bool GlobalKeys(const HeldModifiers& mods);
+
+// Boss key and Alt+Tab: in a window, minimise and mute; in full screen, the
+// relaunch into a minimised copy (RestartHidden).
+void HideGame();
+// The full-screen half of HideGame. The relaunch support hooks in here: write
+// the restart record (mode 0), the snapshot in a playing state, Interrupt(1).
+void RestartHidden();
+// Alt+Enter, the maximise command and a caption double click. The relaunch
+// support hooks in here: restart record (mode 1), snapshot, Interrupt(2), flip
+// and save the window flag. Does nothing yet.
+void ToggleDisplayMode();
+// Last step of every frame: gives the sound back once a hidden window is normal.
+void RestoreSoundAfterHide();
+
+// Installs the main window's event handlers (close, minimise, maximise, caption
+// double click, activation).
+void InstallWindowEvents();
+
+// The host drops every timer and song when it is set up again (tests do that
+// between cases). Returns true when this happened since the last call, after
+// forgetting the stale timer ids and song.
+bool SyncWithHost();
