@@ -2,6 +2,7 @@
 // headless runner and its JSON dumps. Not used by game code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,16 @@ void EngineMouseMove(int x, int y);
 void EngineMouseClick(int button);
 // Sets the engine clock (seconds). Headless runs advance it 1/60 s per frame.
 void EngineSetTime(GameTime seconds);
+// Window-system events, handled at the start of the next frame exactly as the
+// real window's would be (the game's handlers, then the defaults).
+enum class HostWindowEvent { Close, Minimize, Maximize, CaptionDoubleClick, Activate };
+void EngineWindowEvent(HostWindowEvent event);
 // Marks the end of a frame for input: clicks are forgotten, held keys stay.
 void EngineEndInputFrame();
 
 // Draws the current state (sprites, then this frame's prints) offscreen and
 // writes an 800 x 600 PNG. Returns false on failure.
 bool EngineSaveScreenshot(const std::string& pngPath);
+// The same offscreen picture as 800 x 600 pixels, row by row from the top,
+// each 0xAARRGGBB. Returns false on failure.
+bool EngineRenderPixels(std::vector<std::uint32_t>& pixels);

@@ -1,0 +1,685 @@
+// The host: SDL setup, the window, audio, the clock, window timers, the frame
+// loop, path resolution and starting other programs.
+#include <SDL_image.h>
+#include <dirent.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "app/engine/internal.h"
+
+extern char** environ;
+
+namespace gv {
+
+namespace {
+
+struct Timer {
+  int intervalMs = 0;
+  std::function<void()> handler;
+  bool enabled = false;
+  GameTime since = 0;  // when enabled or last fired
+};
+
+enum class PendingWindowEvent { Close, Minimize, Maximize, CaptionDoubleClick, Activate };
+
+struct Host {
+  bool initialized = false;
+  HostOptions options;
+  bool sdlVideo = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<RenderTarget> target;
+  bool audioOpen = false;
+  bool audioSubsystem = false;
+
+  bool engineRunning = false;
+  bool exitRequested = false;
+  EngineHooks hooks;
+  bool mainClosed = false;
+
+  // Clock: headless runs count frames; real runs read the performance counter.
+  GameTime timeBase = 0;
+  std::uint64_t framesSinceBase = 0;
+  Uint64 counterBase = 0;
+  Uint64 lastFrameCounter = 0;
+
+  std::vector<Timer> timers;  // id = index + 1
+  WindowEventHandlers windowHandlers;
+  std::vector<PendingWindowEvent> pendingEvents;
+
+  // Headless stand-ins for the window system.
+  WindowState headlessState = WindowState::Normal;
+  HostRect headlessWindow{0, 0, kScreenW, kScreenH};
+  int pointerX = 0, pointerY = 0;
+
+  std::map<std::string, Mix_Chunk*> chunks;
+  std::vector<pid_t> children;
+};
+
+Host& H() {
+  static Host host;
+  return host;
+}
+
+std::string ExecutableFolder() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0) return ".";
+  std::string path(buffer, static_cast<std::size_t>(n));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// The entry of `folder` whose name equals `name` ignoring ASCII case.
+std::string FindCaseless(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+void FreeChunks() {
+  Host& h = H();
+  if (h.audioOpen) Mix_HaltChannel(-1);
+  for (auto& entry : h.chunks) {
+    if (entry.second) Mix_FreeChunk(entry.second);
+  }
+  h.chunks.clear();
+}
+
+void CloseAudio() {
+  Host& h = H();
+  MusicStop();
+  FreeChunks();
+  if (h.audioOpen) {
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_CloseAudio();
+    h.audioOpen = false;
+  }
+  if (h.audioSubsystem) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    h.audioSubsystem = false;
+  }
+}
+
+void OpenAudio() {
+  Host& h = H();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::cerr << "grimvale: no audio device (" << SDL_GetError() << "), running silently" << std::endl;
+    return;
+  }
+  h.audioSubsystem = true;
+  constexpr int kRate = 44100;
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    std::cerr << "grimvale: the audio device cannot be opened (" << Mix_GetError() << "), running silently"
+              << std::endl;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    h.audioSubsystem = false;
+    return;
+  }
+  h.audioOpen = true;
+  Mix_AllocateChannels(32);
+  MusicAttachMixer(kRate);
+}
+
+void DestroyWindow() {
+  Host& h = H();
+  h.target.reset();
+  if (h.renderer) SDL_DestroyRenderer(h.renderer);
+  h.renderer = nullptr;
+  if (h.window) SDL_DestroyWindow(h.window);
+  h.window = nullptr;
+}
+
+void OpenWindow() {
+  Host& h = H();
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  h.window = SDL_CreateWindow("Grimvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH,
+                              SDL_WINDOW_HIDDEN);
+  if (!h.window) {
+    std::cerr << "grimvale: cannot open a window: " << SDL_GetError() << std::endl;
+    return;
+  }
+  h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!h.renderer) h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!h.renderer) {
+    std::cerr << "grimvale: cannot draw into the window: " << SDL_GetError() << std::endl;
+    return;
+  }
+  // Full screen scales the 800 x 600 picture to the desktop with black bars.
+  SDL_RenderSetLogicalSize(h.renderer, kScreenW, kScreenH);
+  h.target = std::make_unique<RenderTarget>(h.renderer);
+}
+
+void StopEngine() {
+  Host& h = H();
+  if (!h.engineRunning) return;
+  h.engineRunning = false;
+  h.exitRequested = false;
+  DestroyAllObjects();
+  auto onExit = h.hooks.onExit;
+  if (onExit) onExit();
+}
+
+void UpdatePointerFromWindow(int x, int y) {
+  EngineMouseMove(x, y);
+}
+
+// Handles one window event through the game's handlers; the default handling
+// runs when a handler is missing or returns false.
+void DispatchWindowEvent(PendingWindowEvent event) {
+  Host& h = H();
+  const WindowEventHandlers handlers = h.windowHandlers;
+  switch (event) {
+    case PendingWindowEvent::Close:
+      if (!(handlers.onCloseRequest && handlers.onCloseRequest())) HostCloseMainWindow();
+      break;
+    case PendingWindowEvent::Minimize:
+      if (handlers.onMinimize && handlers.onMinimize()) {
+        // Handled: the window must not stay minimised.
+        if (h.window) SDL_RestoreWindow(h.window);
+        h.headlessState = WindowState::Normal;
+      } else if (!h.window) {
+        h.headlessState = WindowState::Minimized;
+      }
+      break;
+    case PendingWindowEvent::Maximize:
+      if (handlers.onMaximize && handlers.onMaximize()) {
+        if (h.window) SDL_RestoreWindow(h.window);
+        h.headlessState = WindowState::Normal;
+      } else if (!h.window) {
+        h.headlessState = WindowState::Maximized;
+      }
+      break;
+    case PendingWindowEvent::CaptionDoubleClick:
+      if (handlers.onCaptionDoubleClick) handlers.onCaptionDoubleClick();
+      break;
+    case PendingWindowEvent::Activate:
+      if (handlers.onActivate) handlers.onActivate();
+      break;
+  }
+}
+
+void ProcessEvents() {
+  Host& h = H();
+  std::vector<PendingWindowEvent> pending;
+  pending.swap(h.pendingEvents);
+  for (PendingWindowEvent e : pending) DispatchWindowEvent(e);
+  if (!h.sdlVideo) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        DispatchWindowEvent(PendingWindowEvent::Close);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            DispatchWindowEvent(PendingWindowEvent::Close);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            DispatchWindowEvent(PendingWindowEvent::Minimize);
+            break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            DispatchWindowEvent(PendingWindowEvent::Maximize);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            DispatchWindowEvent(PendingWindowEvent::Activate);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!event.key.repeat) {
+          const int code = ScanCodeFromSdl(event.key.keysym.scancode);
+          if (code > 0) EngineKeyPress(code);
+        }
+        break;
+      case SDL_KEYUP: {
+        const int code = ScanCodeFromSdl(event.key.keysym.scancode);
+        if (code > 0) EngineKeyRelease(code);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        UpdatePointerFromWindow(event.motion.x, event.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        UpdatePointerFromWindow(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT) EngineMouseClick(0);
+        if (event.button.button == SDL_BUTTON_RIGHT) EngineMouseClick(1);
+        if (event.button.button == SDL_BUTTON_MIDDLE) EngineMouseClick(2);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void RunDueTimers() {
+  Host& h = H();
+  const GameTime now = iSystemTimer();
+  // A handler may create, enable or disable timers: walk by index and look
+  // each one up afresh. Each timer fires at most once per frame.
+  const std::size_t count = h.timers.size();
+  for (std::size_t i = 0; i < count && i < h.timers.size(); ++i) {
+    Timer& timer = h.timers[i];
+    if (!timer.enabled) continue;
+    const GameTime interval = static_cast<GameTime>(timer.intervalMs) / 1000;
+    if (now - timer.since + 1e-9L < interval) continue;
+    timer.since = now;
+    auto handler = timer.handler;
+    if (handler) handler();
+  }
+}
+
+void ReapChildren() {
+  auto& children = H().children;
+  std::erase_if(children, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+bool Spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
+                            : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return false;
+  H().children.push_back(pid);
+  return true;
+}
+
+}  // namespace
+
+bool HostHeadless() { return H().options.headless; }
+bool AudioOpen() { return H().audioOpen; }
+RenderTarget* WindowTarget() { return H().target.get(); }
+
+void PresentNow() {
+  Host& h = H();
+  if (h.renderer) SDL_RenderPresent(h.renderer);
+}
+
+Mix_Chunk* LoadChunk(const std::string& resolved) {
+  Host& h = H();
+  auto it = h.chunks.find(resolved);
+  if (it != h.chunks.end()) return it->second;
+  Mix_Chunk* chunk = PathExists(resolved) ? Mix_LoadWAV(resolved.c_str()) : nullptr;
+  h.chunks.emplace(resolved, chunk);
+  return chunk;
+}
+
+}  // namespace gv
+
+using namespace gv;
+
+// --- Setup --------------------------------------------------------------------------
+void HostInit(const HostOptions& options) {
+  Host& h = H();
+  if (h.initialized && (h.options.headless != options.headless || !options.headless)) HostShutdown();
+  h.initialized = true;
+  h.options = options;
+  if (h.options.gameDir.empty()) h.options.gameDir = ExecutableFolder();
+  while (h.options.gameDir.size() > 1 && h.options.gameDir.back() == '/') h.options.gameDir.pop_back();
+  if (h.options.maxFps <= 0) h.options.maxFps = 60;
+
+  MusicStop();
+  MusicFreeAll();
+  ResetEngineState();
+  FreeChunks();
+  ClearResourceCaches();
+  h.engineRunning = false;
+  h.exitRequested = false;
+  h.hooks = {};
+  h.mainClosed = false;
+  h.timers.clear();
+  h.windowHandlers = {};
+  h.pendingEvents.clear();
+  h.headlessState = WindowState::Normal;
+  h.headlessWindow = {0, 0, kScreenW, kScreenH};
+  h.pointerX = kScreenW / 2;
+  h.pointerY = kScreenH / 2;
+  h.timeBase = 0;
+  h.framesSinceBase = 0;
+  h.counterBase = SDL_GetPerformanceCounter();
+  h.lastFrameCounter = h.counterBase;
+
+  if (!h.options.headless && !h.sdlVideo) {
+    // The close button asks the game (a window event); only a signal should
+    // arrive as a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::cerr << "grimvale: cannot start SDL video: " << SDL_GetError() << std::endl;
+    } else {
+      h.sdlVideo = true;
+      IMG_Init(IMG_INIT_PNG);
+      OpenWindow();
+      OpenAudio();
+    }
+  }
+}
+
+void HostShutdown() {
+  Host& h = H();
+  StopEngine();
+  ResetEngineState();
+  CloseAudio();
+  MusicFreeAll();
+  DestroyWindow();
+  ClearResourceCaches();
+  h.timers.clear();
+  h.hooks = {};
+  h.windowHandlers = {};
+  if (h.sdlVideo) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    h.sdlVideo = false;
+  }
+  h.initialized = false;
+}
+
+const HostOptions& HostGetOptions() { return H().options; }
+
+std::string HostResolvePath(const std::string& gameFileName) {
+  std::string name = gameFileName;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  std::string path = (!name.empty() && name[0] == '/') ? std::string() : H().options.gameDir;
+  bool exists = true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    std::string candidate = path + "/" + part;
+    if (exists && !PathExists(candidate)) {
+      const std::string match = FindCaseless(path, part);
+      if (match.empty()) {
+        exists = false;
+      } else {
+        candidate = path + "/" + match;
+      }
+    }
+    path = candidate;
+  }
+  return path.empty() ? "/" : path;
+}
+
+bool HostFileExists(const std::string& gameFileName) {
+  struct stat info{};
+  return stat(HostResolvePath(gameFileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// --- Engine start ------------------------------------------------------------------------------
+void StartEngine(bool windowed, const EngineHooks& hooks) {
+  Host& h = H();
+  StopEngine();
+  h.hooks = hooks;
+  h.engineRunning = true;
+  h.exitRequested = false;
+  State().escEnabled = true;
+  if (h.window) {
+    SDL_SetWindowFullscreen(h.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (windowed) SDL_SetWindowSize(h.window, kScreenW, kScreenH);
+    SDL_ShowWindow(h.window);
+    SDL_RaiseWindow(h.window);
+  }
+  auto onInit = h.hooks.onInit;
+  if (onInit) onInit();
+}
+
+bool EngineRunning() { return H().engineRunning; }
+
+void iExit() { H().exitRequested = true; }
+
+// --- Clock ---------------------------------------------------------------------------------------
+GameTime iSystemTimer() {
+  Host& h = H();
+  if (h.options.headless) return h.timeBase + static_cast<GameTime>(h.framesSinceBase) / 60;
+  const Uint64 elapsed = SDL_GetPerformanceCounter() - h.counterBase;
+  return h.timeBase + static_cast<GameTime>(elapsed) / static_cast<GameTime>(SDL_GetPerformanceFrequency());
+}
+
+void EngineSetTime(GameTime seconds) {
+  Host& h = H();
+  h.timeBase = seconds;
+  h.framesSinceBase = 0;
+  h.counterBase = SDL_GetPerformanceCounter();
+  State().lastParticleStep = seconds;
+}
+
+// --- The message loop ----------------------------------------------------------------------------
+bool HostRunFrame() {
+  Host& h = H();
+  if (!h.initialized || h.mainClosed) return false;
+  ReapChildren();
+  ProcessEvents();
+  RunDueTimers();
+  StepParticles(iSystemTimer());
+  if (h.engineRunning) {
+    auto onRun = h.hooks.onRun;
+    if (onRun) onRun();
+  }
+  if (!h.audioOpen) MusicAdvanceFrame(1.0 / 60);
+
+  EngineState& st = State();
+  if (h.target) {
+    DrawScene(*h.target, st.prints);
+    SDL_RenderPresent(h.renderer);
+  }
+  // The frame has shown its prints; keep them only for inspection.
+  st.lastPrints = std::move(st.prints);
+  st.prints.clear();
+  st.printsTouched = false;
+
+  if (h.engineRunning && st.escEnabled && st.keyClick[key::Escape]) h.exitRequested = true;
+  if (h.exitRequested) StopEngine();
+  EngineEndInputFrame();
+
+  if (h.options.headless) {
+    h.framesSinceBase++;
+  } else {
+    // Bolts and missiles move per frame: never run faster than the cap.
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 frameTicks = frequency / static_cast<Uint64>(h.options.maxFps);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 due = h.lastFrameCounter + frameTicks;
+    if (now < due) {
+      const Uint64 waitMs = (due - now) * 1000 / frequency;
+      if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+      while (SDL_GetPerformanceCounter() < due) {
+      }
+    }
+    const Uint64 after = SDL_GetPerformanceCounter();
+    // After a long stall start afresh instead of racing to catch up.
+    h.lastFrameCounter = (after - due < frameTicks) ? due : after;
+  }
+  return !h.mainClosed;
+}
+
+void HostMessageLoop() {
+  while (HostRunFrame()) {
+  }
+}
+
+void HostCloseMainWindow() {
+  Host& h = H();
+  h.mainClosed = true;
+  if (h.window) SDL_HideWindow(h.window);
+}
+
+// --- Timers --------------------------------------------------------------------------------------------
+int HostTimerCreate(int intervalMs, std::function<void()> handler) {
+  Host& h = H();
+  Timer timer;
+  timer.intervalMs = intervalMs;
+  timer.handler = std::move(handler);
+  h.timers.push_back(std::move(timer));
+  return static_cast<int>(h.timers.size());
+}
+
+void HostTimerSetEnabled(int timer, bool enabled) {
+  Host& h = H();
+  if (timer < 1 || timer > static_cast<int>(h.timers.size())) return;
+  Timer& t = h.timers[static_cast<std::size_t>(timer - 1)];
+  if (enabled && !t.enabled) t.since = iSystemTimer();
+  t.enabled = enabled;
+}
+
+bool HostTimerEnabled(int timer) {
+  Host& h = H();
+  if (timer < 1 || timer > static_cast<int>(h.timers.size())) return false;
+  return h.timers[static_cast<std::size_t>(timer - 1)].enabled;
+}
+
+// --- Window ---------------------------------------------------------------------------------------------
+void HostSetWindowTitle(const std::string& title) {
+  if (H().window) SDL_SetWindowTitle(H().window, title.c_str());
+}
+
+HostRect HostScreenRect() {
+  Host& h = H();
+  if (!h.sdlVideo) return {0, 0, kScreenW, kScreenH};
+  SDL_DisplayMode mode{};
+  const int display = h.window ? std::max(0, SDL_GetWindowDisplayIndex(h.window)) : 0;
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return {0, 0, kScreenW, kScreenH};
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(display, &bounds) != 0) bounds = {0, 0, mode.w, mode.h};
+  return {bounds.x, bounds.y, mode.w, mode.h};
+}
+
+HostRect HostWindowRect() {
+  Host& h = H();
+  if (!h.window) return h.headlessWindow;
+  int x = 0, y = 0, w = 0, hgt = 0;
+  SDL_GetWindowPosition(h.window, &x, &y);
+  SDL_GetWindowSize(h.window, &w, &hgt);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(h.window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  return {x - left, y - top, w + left + right, hgt + top + bottom};
+}
+
+void HostSetWindowPosition(int left, int top) {
+  Host& h = H();
+  if (!h.window) {
+    h.headlessWindow.left = left;
+    h.headlessWindow.top = top;
+    return;
+  }
+  int bt = 0, bl = 0, bb = 0, br = 0;
+  if (SDL_GetWindowBordersSize(h.window, &bt, &bl, &bb, &br) != 0) bt = bl = 0;
+  SDL_SetWindowPosition(h.window, left + bl, top + bt);
+}
+
+WindowState HostGetWindowState() {
+  Host& h = H();
+  if (!h.window) return h.headlessState;
+  const Uint32 flags = SDL_GetWindowFlags(h.window);
+  if (flags & SDL_WINDOW_MINIMIZED) return WindowState::Minimized;
+  if (flags & SDL_WINDOW_MAXIMIZED) return WindowState::Maximized;
+  return WindowState::Normal;
+}
+
+void HostSetWindowState(WindowState state) {
+  Host& h = H();
+  h.headlessState = state;
+  if (!h.window) return;
+  switch (state) {
+    case WindowState::Minimized:
+      SDL_MinimizeWindow(h.window);
+      break;
+    case WindowState::Maximized:
+      SDL_MaximizeWindow(h.window);
+      break;
+    case WindowState::Normal:
+      SDL_RestoreWindow(h.window);
+      break;
+  }
+}
+
+bool HostSystemPointer(int& x, int& y) {
+  Host& h = H();
+  if (!h.sdlVideo) {
+    // The scripted pointer, over a window at the top left of the screen.
+    x = h.headlessWindow.left + static_cast<int>(State().mouseX);
+    y = h.headlessWindow.top + static_cast<int>(State().mouseY);
+    return true;
+  }
+  SDL_GetGlobalMouseState(&x, &y);
+  return true;
+}
+
+void HostSetSystemPointer(int x, int y) {
+  Host& h = H();
+  if (!h.sdlVideo) {
+    EngineMouseMove(x - h.headlessWindow.left, y - h.headlessWindow.top);
+    return;
+  }
+  SDL_WarpMouseGlobal(x, y);
+}
+
+void HostSetWindowEventHandlers(const WindowEventHandlers& handlers) { H().windowHandlers = handlers; }
+
+void iMouseReset(iVector2 position) {
+  Host& h = H();
+  const float px = position.x * kScreenW, py = position.y * kScreenH;
+  EngineMouseMove(static_cast<int>(px), static_cast<int>(py));
+  if (h.window && h.renderer && !(SDL_GetWindowFlags(h.window) & SDL_WINDOW_HIDDEN)) {
+    int wx = 0, wy = 0;
+    SDL_RenderLogicalToWindow(h.renderer, px, py, &wx, &wy);
+    SDL_WarpMouseInWindow(h.window, wx, wy);
+  }
+}
+
+void iWindowsMouseHide(int hide) {
+  if (H().sdlVideo) SDL_ShowCursor(hide != 0 ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void EngineWindowEvent(HostWindowEvent event) {
+  PendingWindowEvent e = PendingWindowEvent::Close;
+  switch (event) {
+    case HostWindowEvent::Close: e = PendingWindowEvent::Close; break;
+    case HostWindowEvent::Minimize: e = PendingWindowEvent::Minimize; break;
+    case HostWindowEvent::Maximize: e = PendingWindowEvent::Maximize; break;
+    case HostWindowEvent::CaptionDoubleClick: e = PendingWindowEvent::CaptionDoubleClick; break;
+    case HostWindowEvent::Activate: e = PendingWindowEvent::Activate; break;
+  }
+  H().pendingEvents.push_back(e);
+}
+
+// --- Shell ------------------------------------------------------------------------------------------------
+bool HostShellOpen(const std::string& target) {
+  if (target.empty()) return false;
+  return Spawn("xdg-open", {"xdg-open", target}, true);
+}
+
+bool HostRestartSelf() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0) return false;
+  const std::string exe(buffer, static_cast<std::size_t>(n));
+  return Spawn(exe, {exe}, false);
+}

@@ -1,0 +1,213 @@
+// Engine internals shared by the engine's own source files. Game code never
+// includes this header: it is the only place (with the engine's .cpp files)
+// that knows about SDL.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/engine/engine.h"
+#include "app/engine/host.h"
+#include "app/engine/inspect.h"
+#include "app/engine/wid_format.h"
+
+namespace gv {
+
+// --- Constants of the view --------------------------------------------------
+inline constexpr int kScreenW = 800;
+inline constexpr int kScreenH = 600;
+inline constexpr float kPixelsPerUnit = 25.0f;
+inline constexpr float kViewHalfW = 16.0f;
+inline constexpr float kViewHalfH = 12.0f;
+// A sprite whose priority was never set sits between the back layer (2) and
+// the top layer (1).
+inline constexpr float kDefaultPriority = 1.5f;
+// Particle space is stretched to world space by these factors.
+inline constexpr float kParticleToWorldX = 4.0f;
+inline constexpr float kParticleToWorldY = 2.5f;
+
+// --- Decoded resources (cached by resolved path) ----------------------------
+struct Image {
+  SDL_Surface* surface = nullptr;  // 32-bit with alpha
+  bool placeholder = false;
+  ~Image();
+};
+
+struct Quad {
+  float x0 = -0.8f, y0 = -0.8f, x1 = 0.8f, y1 = 0.8f;
+};
+
+struct FontData {
+  WidHeader header{};
+  std::array<WidGlyph, 256> glyphs{};
+  std::vector<std::uint8_t> coverage;
+  SDL_Surface* atlas = nullptr;  // white, alpha = coverage
+  ~FontData();
+};
+
+// --- Engine objects -----------------------------------------------------------
+struct Texture {
+  std::string file;      // the game's name
+  std::string resolved;  // path on disk
+  std::shared_ptr<Image> image;  // decoded on first draw
+};
+
+struct Sprite {
+  bool visible = false;
+  iVector2 location;
+  iVector2 scale{1, 1};
+  float orientation = 0;
+  float r = 1, g = 1, b = 1, a = 1;
+  int priority = 0;
+  bool prioritySet = false;
+  iHandle texture = 0;
+  Quad quad;
+};
+
+struct Font {
+  std::string file;
+  std::shared_ptr<FontData> data;  // null when the file was missing or bad
+};
+
+struct Sound {
+  std::string file;
+  Mix_Chunk* chunk = nullptr;  // owned by the chunk cache
+  int plays = 0;
+  bool playing = false;  // the in-memory flag used when there is no mixer
+  bool looping = false;
+  int channel = -1;
+};
+
+struct Particle {
+  float x = 0, y = 0;    // particle space
+  float vx = 0, vy = 0;  // particle units per second
+  float w = 0, h = 0;    // world units
+  GameTime born = 0;     // engine clock at emission
+};
+
+struct ParticleSystem {
+  std::string file;
+  std::string resolved;
+  std::shared_ptr<Image> image;
+  std::size_t capacity = 0;
+  int mode = 0;
+  iVector3 gravity;
+  float resistance = 0;
+  iVector3 from{1, 1, 1};
+  iVector3 to{1, 1, 1};
+  float life = 1;
+  bool visible = false;
+  std::vector<Particle> particles;
+};
+
+struct Emitter {
+  iHandle system = 0;
+  iVector3 location;
+  iVector3 dirFrom, dirTo;
+  iVector2 scaleFrom{1, 1}, scaleTo{1, 1};
+};
+
+// Everything the engine keeps between frames.
+struct EngineState {
+  iHandle nextHandle = 1;
+  std::map<iHandle, Sprite> sprites;  // ordered by handle = creation order
+  std::map<iHandle, Texture> textures;
+  std::map<iHandle, Font> fonts;
+  std::map<iHandle, Sound> sounds;
+  std::map<iHandle, ParticleSystem> particleSystems;
+  std::map<iHandle, Emitter> emitters;
+
+  // Prints of the frame being built, and those the last presented frame drew.
+  std::vector<PrintInfo> prints;
+  std::vector<PrintInfo> lastPrints;
+  bool printsTouched = false;
+  float printR = 1, printG = 1, printB = 1, printA = 1;
+
+  std::vector<std::string> playedSounds;
+
+  // Input.
+  std::array<bool, 256> keyDown{};
+  std::array<bool, 256> keyClick{};
+  float mouseX = 400, mouseY = 300;  // window pixels
+  std::array<bool, 3> mouseClick{};
+  bool escEnabled = true;
+
+  // Particle random generator (independent from the game's).
+  std::uint32_t particleSeed = 0x9e3779b9u;
+  GameTime lastParticleStep = 0;
+};
+
+EngineState& State();
+// Destroys every engine object (sprites, textures, fonts, sounds, particles).
+void DestroyAllObjects();
+// Resets objects, prints, input and the particle generator.
+void ResetEngineState();
+
+// --- Resource loading (render.cpp) -----------------------------------------
+std::shared_ptr<Image> LoadImage(const std::string& resolved);
+std::shared_ptr<FontData> LoadFont(const std::string& resolved);
+Quad LoadMesh(const std::string& gameFile);
+void ClearResourceCaches();
+// Prints the message once per key for the life of the process (or until the
+// caches are cleared).
+void WarnOnce(const std::string& key, const std::string& message);
+
+// --- Drawing (render.cpp) ------------------------------------------------------
+// A renderer plus the SDL textures made for it from the cached resources.
+class RenderTarget {
+ public:
+  explicit RenderTarget(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+  SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Texture* TextureFor(const std::shared_ptr<Image>& image);
+  SDL_Texture* TextureFor(const std::shared_ptr<FontData>& font);
+  void DropTextures();
+
+ private:
+  SDL_Renderer* renderer_;
+  // Keep the resource alive while its SDL texture exists.
+  std::map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;
+};
+
+// Clears to black and draws the whole scene: sprites by priority, particles,
+// then the prints.
+void DrawScene(RenderTarget& target, const std::vector<PrintInfo>& prints);
+// Clears to black and draws one sprite.
+void DrawSpriteAlone(RenderTarget& target, iHandle sprite);
+// The prints of the frame being built or, before any print or hide in it, those
+// the last presented frame drew (what a screenshot between frames shows).
+const std::vector<PrintInfo>& PrintsForDrawing();
+
+// --- Host services used by the engine ----------------------------------------
+bool HostHeadless();
+bool AudioOpen();
+// The window's render target, or null in headless runs and before a window.
+RenderTarget* WindowTarget();
+// Present a target at once (the loading picture, screen wipes).
+void PresentNow();
+// Particle stepping, called once per frame before the frame hook.
+void StepParticles(GameTime now);
+int ScanCodeFromSdl(SDL_Scancode code);
+// The mixer chunk of a sound file, shared by every handle of that file; null
+// when it cannot be loaded.
+Mix_Chunk* LoadChunk(const std::string& resolved);
+
+// --- Music (music.cpp) ------------------------------------------------------------
+// Hooks the song player into an opened mixer.
+void MusicAttachMixer(int rate);
+// Without a mixer: advance the playing song by one frame of audio.
+void MusicAdvanceFrame(double seconds);
+// Detaches the player from the mixer and stops the current song.
+void MusicStop();
+// Frees every loaded song (a new host set-up forgets the old songs).
+void MusicFreeAll();
+}  // namespace gv

@@ -1,0 +1,148 @@
+// XM songs through libxmp, mixed into the SDL audio output by the mixer's
+// music hook. The audio callback and the game thread share only atomics: the
+// song being played is handed over through an atomic pointer, the order it is
+// playing comes back through an atomic integer, and a busy flag lets the game
+// thread wait until the callback has left a song it took out of the hook.
+#include <xmp.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/engine/internal.h"
+#include "app/engine/music.h"
+
+namespace gv {
+namespace {
+
+struct Song {
+  xmp_context context = nullptr;
+  bool started = false;
+  std::atomic<int> order{0};
+};
+
+std::atomic<Song*> gPlaying{nullptr};
+std::atomic<bool> gCallbackBusy{false};
+int gRate = 44100;
+bool gHooked = false;
+
+// Handles are numbers, never reused, so a stale handle can never reach a newer song.
+std::map<SongHandle, std::unique_ptr<Song>>& LiveSongs() {
+  static std::map<SongHandle, std::unique_ptr<Song>> songs;
+  return songs;
+}
+SongHandle gNextSong = 1;
+
+Song* FromHandle(SongHandle handle) {
+  auto it = LiveSongs().find(handle);
+  return it == LiveSongs().end() ? nullptr : it->second.get();
+}
+
+void Release(Song* song) {
+  if (song->started) xmp_end_player(song->context);
+  xmp_release_module(song->context);
+  xmp_free_context(song->context);
+}
+
+void Render(Song* song, void* buffer, int bytes) {
+  xmp_play_buffer(song->context, buffer, bytes, 0);  // 0: loop for ever
+  xmp_frame_info info;
+  xmp_get_frame_info(song->context, &info);
+  song->order.store(info.pos, std::memory_order_release);
+}
+
+void MixerHook(void*, Uint8* stream, int length) {
+  // Busy is raised before the song is read: a game thread that cleared the
+  // pointer and then sees busy low knows the callback cannot hold the song.
+  gCallbackBusy.store(true, std::memory_order_seq_cst);
+  Song* song = gPlaying.load(std::memory_order_seq_cst);
+  if (song) {
+    Render(song, stream, length);
+  } else {
+    std::memset(stream, 0, static_cast<std::size_t>(length));
+  }
+  gCallbackBusy.store(false, std::memory_order_seq_cst);
+}
+
+// Takes whatever plays out of the hook; afterwards the callback cannot be
+// inside any song.
+void Detach() {
+  gPlaying.store(nullptr, std::memory_order_seq_cst);
+  while (gCallbackBusy.load(std::memory_order_seq_cst)) SDL_Delay(1);
+}
+
+}  // namespace
+
+void MusicAttachMixer(int rate) {
+  gRate = rate;
+  Mix_HookMusic(MixerHook, nullptr);
+  gHooked = true;
+}
+
+void MusicAdvanceFrame(double seconds) {
+  Song* song = gPlaying.load(std::memory_order_acquire);
+  if (!song) return;
+  static std::vector<std::int16_t> scratch;
+  const int frames = static_cast<int>(gRate * seconds + 0.5);
+  scratch.resize(static_cast<std::size_t>(frames) * 2);
+  Render(song, scratch.data(), frames * 4);
+}
+
+void MusicStop() {
+  Detach();
+  if (gHooked) Mix_HookMusic(nullptr, nullptr);
+  gHooked = false;
+}
+
+void MusicFreeAll() {
+  Detach();
+  for (auto& entry : LiveSongs()) Release(entry.second.get());
+  LiveSongs().clear();
+}
+
+}  // namespace gv
+
+using namespace gv;
+
+SongHandle SongLoadFromFile(const char* file) {
+  if (!file) return 0;
+  const std::string path = HostResolvePath(file);
+  xmp_context context = xmp_create_context();
+  if (!context) return 0;
+  if (xmp_load_module(context, path.c_str()) != 0) {
+    xmp_free_context(context);
+    WarnOnce("song:" + path, "grimvale: cannot load song " + path);
+    return 0;
+  }
+  auto song = std::make_unique<Song>();
+  song->context = context;
+  const SongHandle handle = gNextSong++;
+  LiveSongs().emplace(handle, std::move(song));
+  return handle;
+}
+
+void SongPlay(SongHandle handle) {
+  Song* song = FromHandle(handle);
+  if (!song) return;
+  Detach();
+  if (song->started) xmp_end_player(song->context);
+  song->started = xmp_start_player(song->context, gRate, 0) == 0;
+  song->order.store(0);
+  if (!song->started) return;
+  gPlaying.store(song, std::memory_order_seq_cst);
+}
+
+void SongFree(SongHandle handle) {
+  Song* song = FromHandle(handle);
+  if (!song) return;
+  if (gPlaying.load(std::memory_order_acquire) == song) Detach();
+  Release(song);
+  LiveSongs().erase(handle);
+}
+
+int SongGetOrder(SongHandle handle) {
+  Song* song = FromHandle(handle);
+  return song ? song->order.load(std::memory_order_acquire) : 0;
+}

@@ -1,0 +1,270 @@
+// Drawing: what ends up on the offscreen picture for sprites and particles.
+#include <cstdio>
+#include <fstream>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using EngineDrawTest = EngineTest;
+
+TEST_F(EngineDrawTest, RedSpriteOnBlackCoversItsExtent) {
+  // Scale (2, 1) at (4, -2): 3.2 x 1.6 units, i.e. pixels x 460..540, y 330..370.
+  SolidSprite("data/white.png", 0xffffffff, {4, -2}, {2, 1});
+  iSpriteColorSet(EngineSprites().front(), 1, 0, 0, 1);
+  const auto pixels = Render();
+  EXPECT_EQ(At(pixels, 500, 350), kRed);
+  EXPECT_EQ(At(pixels, 462, 332), kRed);
+  EXPECT_EQ(At(pixels, 537, 367), kRed);
+  EXPECT_EQ(At(pixels, 456, 350), kBlack);
+  EXPECT_EQ(At(pixels, 544, 350), kBlack);
+  EXPECT_EQ(At(pixels, 500, 326), kBlack);
+  EXPECT_EQ(At(pixels, 500, 374), kBlack);
+  EXPECT_EQ(At(pixels, 400, 300), kBlack);
+}
+
+TEST_F(EngineDrawTest, FullViewScaleFillsTheScreen) {
+  SolidSprite("data/background.png", 0x00ff00ff, {0, 0}, {20, 15});
+  const auto pixels = Render();
+  for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 300}}) {
+    EXPECT_EQ(At(pixels, x, y), kGreen) << x << "," << y;
+  }
+}
+
+TEST_F(EngineDrawTest, ScreenshotIsAnEightHundredBySixHundredPng) {
+  SolidSprite("data/red.png", 0xff0000ff, {0, 0}, {1, 1});
+  const auto file = Path("shot.png");
+  ASSERT_TRUE(EngineSaveScreenshot(file.string()));
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> head(24);
+  in.read(reinterpret_cast<char*>(head.data()), 24);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(head[1], 'P');
+  EXPECT_EQ(head[12], 'I');
+  const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  EXPECT_EQ(be32(16), 800);
+  EXPECT_EQ(be32(20), 600);
+}
+
+TEST_F(EngineDrawTest, OrientationTurnsCounterClockwiseAboutTheLocation) {
+  // A 3.2 x 0.8 bar turned 90 degrees stands upright around its centre.
+  const iHandle bar = SolidSprite("data/white.png", 0xffffffff, {0, 0}, {2, 0.5f});
+  iSpriteOrientationSet(bar, 90);
+  auto pixels = Render();
+  EXPECT_NE(At(pixels, 400, 265), kBlack);
+  EXPECT_EQ(At(pixels, 435, 300), kBlack);
+  // 45 degrees counter-clockwise: the right end rises (screen y smaller).
+  iSpriteOrientationSet(bar, 45);
+  pixels = Render();
+  EXPECT_NE(At(pixels, 425, 275), kBlack);
+  EXPECT_EQ(At(pixels, 425, 325), kBlack);
+}
+
+TEST_F(EngineDrawTest, SpriteCentredOutsideTheViewShowsTheInsidePart) {
+  // Centre at x 17 (off the right edge), 3.2 units to either side: the part
+  // from 13.8 to 16 shows, pixels 745..800.
+  SolidSprite("data/red.png", 0xff0000ff, {17, 0}, {4, 1});
+  // A bar centred below the view, turned upright, reaches up into it: its top
+  // end is at y -13 + 2.4 = -10.6, pixel row 565.
+  const iHandle bar = SolidSprite("data/green.png", 0x00ff00ff, {0, -13}, {3, 0.5f});
+  iSpriteOrientationSet(bar, 90);
+  const auto pixels = Render();
+  EXPECT_EQ(At(pixels, 770, 300), kRed);
+  EXPECT_EQ(At(pixels, 797, 300), kRed);
+  EXPECT_EQ(At(pixels, 740, 300), kBlack);
+  EXPECT_EQ(At(pixels, 400, 585), kGreen);
+  EXPECT_EQ(At(pixels, 400, 555), kBlack);
+}
+
+struct Layer {
+  std::uint32_t colour;
+  int priority;  // kUnset: never set
+};
+constexpr int kUnset = 1000;
+struct OrderCase {
+  const char* name;
+  std::vector<Layer> layers;  // in creation order
+  std::uint32_t onTop;
+};
+
+class EngineDrawOrderTest : public EngineTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(EngineDrawOrderTest, TopmostColourShows) {
+  const OrderCase& c = GetParam();
+  for (const Layer& layer : c.layers) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data/c%06x.png", layer.colour);
+    const iHandle sprite = SolidSprite(name, (layer.colour << 8) | 0xff, {0, 0}, {1, 1});
+    if (layer.priority != kUnset) iSpritePrioritySet(sprite, layer.priority);
+  }
+  EXPECT_EQ(At(Render(), 400, 300), c.onTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Priorities, EngineDrawOrderTest,
+    ::testing::Values(OrderCase{"BackLayerBehindUnset", {{kRed, 2}, {kGreen, kUnset}}, kGreen},
+                      OrderCase{"BackLayerCreatedLastStillBehind", {{kGreen, kUnset}, {kRed, 2}}, kGreen},
+                      OrderCase{"TopLayerOverUnset", {{kRed, 1}, {kGreen, kUnset}}, kRed},
+                      OrderCase{"EqualPrioritiesLaterOnTop", {{kBlue, 1}, {kRed, 1}}, kRed},
+                      OrderCase{"UnsetLaterOnTop", {{kRed, kUnset}, {kGreen, kUnset}}, kGreen},
+                      OrderCase{"ThreeLayers", {{kBlue, kUnset}, {kRed, 2}, {kGreen, 1}}, kGreen},
+                      OrderCase{"ZeroBeforeUnset", {{kGreen, kUnset}, {kRed, 0}}, kRed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineDrawTest, HiddenAndDestroyedSpritesAreNotDrawn) {
+  const iHandle front = SolidSprite("data/red.png", 0xff0000ff, {0, 0}, {1, 1});
+  SolidSprite("data/green.png", 0x00ff00ff, {0, 0}, {1, 1});
+  const iHandle top = SolidSprite("data/blue.png", 0x0000ffff, {0, 0}, {1, 1});
+  iSpriteHide(top);
+  EXPECT_EQ(At(Render(), 400, 300), kGreen);
+  iSpriteDestroy(EngineSprites()[1]);
+  EXPECT_EQ(At(Render(), 400, 300), kRed);
+  iSpriteHide(front);
+  EXPECT_EQ(At(Render(), 400, 300), kBlack);
+}
+
+struct SwapCase {
+  const char* name;
+  int initial;              // 0 none, 1 A, 2 B
+  std::vector<int> swaps;   // 1 A, 2 B
+  int showing;
+};
+
+class EngineSwapTest : public EngineTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(EngineSwapTest, NewPictureShowsAfterTheCalls) {
+  const SwapCase& c = GetParam();
+  WriteFile(Path("data/a.png"), SolidPng(2, 2, 0xff0000ff));
+  WriteFile(Path("data/b.png"), SolidPng(2, 2, 0x00ff00ff));
+  const iHandle textures[3] = {0, iTextureCreate("data\\a.png"), iTextureCreate("data\\b.png")};
+  const iHandle sprite = iSpriteCreate("data\\sprite.x", 0);
+  if (c.initial) iSpriteTextureSet(sprite, textures[c.initial]);
+  for (int s : c.swaps) iSpriteTextureSwap(sprite, textures[s]);
+  EXPECT_EQ(EngineSpriteInfo(sprite).texture, textures[c.showing]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, EngineSwapTest,
+                         ::testing::Values(SwapCase{"LoneCallOnEmptySprite", 0, {1}, 1},
+                                           SwapCase{"PairOldThenNew", 1, {1, 2}, 2},
+                                           SwapCase{"LoneCallWithNewPicture", 1, {2}, 2},
+                                           SwapCase{"LoneCallWithShowingPicture", 1, {1}, 1},
+                                           SwapCase{"PairWithSamePicture", 1, {1, 1}, 1},
+                                           SwapCase{"TwoPairsInARow", 1, {1, 2, 2, 1}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineDrawTest, MissingPictureShowsPlaceholderAndWarnsOnce) {
+  testing::internal::CaptureStderr();
+  const iHandle a = iTextureCreate("data\\nothere.png");
+  const iHandle b = iTextureCreate("data\\nothere.png");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(a, b);
+  EXPECT_NE(err.find("nothere.png"), std::string::npos);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+  const iHandle sprite = iSpriteCreate("data\\sprite.x", 0);
+  iSpriteTextureSwap(sprite, a);
+  iSpriteScaleSet(sprite, {10, 10});
+  iSpriteShow(sprite);
+  testing::internal::CaptureStderr();
+  const auto pixels = Render();
+  testing::internal::GetCapturedStderr();
+  bool magenta = false, black = false;
+  // Row 325 runs through the middle of a row of squares (each 50 pixels here).
+  for (int x = 300; x < 500; ++x) {
+    magenta |= At(pixels, x, 325) == 0xff00ff;
+    black |= At(pixels, x, 325) == kBlack;
+  }
+  EXPECT_TRUE(magenta);
+  EXPECT_TRUE(black);
+}
+
+TEST_F(EngineDrawTest, MeshFileGivesTheQuadExtent) {
+  // A quad from 0 to 0.8 per scale unit covers the top right of its location.
+  WriteText(Path("data/corner.x"), "GVMESH 1\nquad 0 0 0.8 0.8\n");
+  WriteFile(Path("data/red.png"), SolidPng(4, 4, 0xff0000ff));
+  const iHandle sprite = iSpriteCreate("data\\CORNER.x", 0);
+  iSpriteTextureSwap(sprite, iTextureCreate("data\\red.png"));
+  iSpriteShow(sprite);
+  const auto pixels = Render();
+  EXPECT_EQ(At(pixels, 410, 290), kRed);
+  EXPECT_EQ(At(pixels, 390, 290), kBlack);
+  EXPECT_EQ(At(pixels, 410, 310), kBlack);
+}
+
+TEST_F(EngineDrawTest, MissingMeshFallsBackToTheDefaultQuad) {
+  WriteFile(Path("data/red.png"), SolidPng(4, 4, 0xff0000ff));
+  testing::internal::CaptureStderr();
+  const iHandle sprite = iSpriteCreate("data\\nomesh.x", 0);
+  iSpriteCreate("data\\nomesh.x", 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  iSpriteTextureSwap(sprite, iTextureCreate("data\\red.png"));
+  iSpriteShow(sprite);
+  const auto pixels = Render();
+  EXPECT_EQ(At(pixels, 381, 319), kRed);
+  EXPECT_EQ(At(pixels, 377, 300), kBlack);
+}
+
+TEST_F(EngineDrawTest, ParticlesLiveTheirLifeAndDrawInParticleSpace) {
+  WriteFile(Path("data/particle_dot.dds"), SolidDds(4, 4, 0xffffffff));
+  const iHandle system = iParticleCreate("data\\particle_dot.dds", 10);
+  iParticleLifeTimeSet(system, 0.5f);
+  iParticleColorSet(system, {1, 1, 1}, {1, 1, 1});
+  const iHandle emitter = iParticleEmitterCreate(system);
+  iParticleEmitterLocationSet(emitter, {1, -2, 0});
+  iParticleEmitterScaleSet(emitter, {8, 8}, {8, 8});
+  iParticleEmitterEmit(emitter, 20, 1);
+  EXPECT_EQ(EngineParticleCount(), 20);
+
+  // Hidden systems keep their particles but draw nothing.
+  EXPECT_EQ(At(Render(), 500, 425), kBlack);
+  iParticleShow(system);
+  // Particle space (1, -2) is world (4, -5): pixel (500, 425).
+  EXPECT_NE(At(Render(), 500, 425), kBlack);
+
+  for (int frame = 0; frame < 29; ++frame) HostRunFrame();
+  EXPECT_EQ(EngineParticleCount(), 20);
+  for (int frame = 0; frame < 2; ++frame) HostRunFrame();
+  EXPECT_EQ(EngineParticleCount(), 0);
+}
+
+TEST_F(EngineDrawTest, ParticlesMoveWithinTheirDirectionRange) {
+  WriteFile(Path("data/particle_dot.dds"), SolidDds(2, 2, 0xffffffff));
+  const iHandle system = iParticleCreate("data\\particle_dot.dds", 10);
+  iParticleLifeTimeSet(system, 10);
+  const iHandle emitter = iParticleEmitterCreate(system);
+  iParticleEmitterLocationSet(emitter, {0, 0, 0});
+  // Every particle moves right at 1..2 units a second and does not rise or fall.
+  iParticleEmitterDirectionSet(emitter, {1, 0, 0}, {2, 0, 0});
+  iParticleEmitterScaleSet(emitter, {1, 1}, {1, 1});
+  iParticleShow(system);
+  iParticleEmitterEmit(emitter, 50, 1);
+  HostRunFrame();
+  for (int frame = 0; frame < 60; ++frame) HostRunFrame();
+  // After one second they lie between particle x 1 and 2 (world 4..8) on y 0.
+  const auto pixels = Render();
+  EXPECT_EQ(At(pixels, 400, 300), kBlack);
+  EXPECT_EQ(At(pixels, 615, 300), kBlack);
+  EXPECT_EQ(At(pixels, 550, 320), kBlack);
+  int lit = 0;
+  for (int x = 505; x <= 595; ++x) lit += At(pixels, x, 300) != kBlack;
+  EXPECT_GT(lit, 20);
+}
+
+TEST_F(EngineDrawTest, ParticleCapacityAndDestroy) {
+  const iHandle system = iParticleCreate("data\\particle_dot.dds", 1);
+  const iHandle emitter = iParticleEmitterCreate(system);
+  testing::internal::CaptureStderr();
+  iParticleEmitterEmit(emitter, 150, 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(EngineParticleCount(), 100);
+  iParticleDestroy(system);
+  EXPECT_EQ(EngineParticleCount(), 0);
+  // Its emitters went with it.
+  iParticleEmitterEmit(emitter, 5, 1);
+  EXPECT_EQ(EngineParticleCount(), 0);
+}
+
+}  // namespace
+}  // namespace enginetest
