@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     }
   }
   const auto written = out.Written();
-  for (const auto& spec : AllAssets()) {
-    if (!written.count(spec.name)) {
-      std::fprintf(stderr, "grimvale-assets: not generated: %s\n", spec.name.c_str());
+  for (const auto& asset : AllAssets()) {
+    if (!written.count(asset.name)) {
+      std::fprintf(stderr, "grimvale-assets: not generated: %s\n", asset.name.c_str());
       if (!allowMissing) ++failures;
     }
   }

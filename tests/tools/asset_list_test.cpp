@@ -32,12 +32,12 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 TEST(AssetList, EveryNameIsGeneratedAndNotEmpty) {
   std::vector<std::string> missing, empty;
-  for (const AssetSpec& spec : AllAssets()) {
-    const std::string path = GamePath(spec.name);
+  for (const AssetSpec& asset : AllAssets()) {
+    const std::string path = GamePath(asset.name);
     if (!fs::exists(path)) {
-      missing.push_back(spec.name);
+      missing.push_back(asset.name);
     } else if (fs::file_size(path) == 0) {
-      empty.push_back(spec.name);
+      empty.push_back(asset.name);
     }
   }
   EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first: " << (missing.empty() ? "" : missing[0]);
@@ -46,12 +46,12 @@ TEST(AssetList, EveryNameIsGeneratedAndNotEmpty) {
 
 TEST(AssetList, NamesAreUniqueAndPicturesArePngs) {
   std::set<std::string> seen;
-  for (const AssetSpec& spec : AllAssets()) {
-    EXPECT_TRUE(seen.insert(spec.name).second) << "listed twice: " << spec.name;
-    if (spec.type == AssetType::Picture) {
-      EXPECT_TRUE(EndsWith(spec.name, ".png")) << spec.name;
-      EXPECT_GT(spec.scaleX, 0) << spec.name;
-      EXPECT_GT(spec.scaleY, 0) << spec.name;
+  for (const AssetSpec& asset : AllAssets()) {
+    EXPECT_TRUE(seen.insert(asset.name).second) << "listed twice: " << asset.name;
+    if (asset.type == AssetType::Picture) {
+      EXPECT_TRUE(EndsWith(asset.name, ".png")) << asset.name;
+      EXPECT_GT(asset.scaleX, 0) << asset.name;
+      EXPECT_GT(asset.scaleY, 0) << asset.name;
     }
   }
 }
@@ -69,13 +69,13 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(const std::vector<std::uint8_t>&
 }
 
 TEST(AssetList, EveryPictureHasTheSizeOfItsScale) {
-  for (const AssetSpec& spec : AllAssets()) {
-    if (spec.type != AssetType::Picture) continue;
-    const std::string path = GamePath(spec.name);
+  for (const AssetSpec& asset : AllAssets()) {
+    if (asset.type != AssetType::Picture) continue;
+    const std::string path = GamePath(asset.name);
     if (!fs::exists(path)) continue;  // reported by EveryNameIsGeneratedAndNotEmpty
     const auto [w, h] = PngSize(ReadBytes(path));
-    EXPECT_EQ(w, static_cast<std::uint32_t>(PictureWidth(spec))) << spec.name;
-    EXPECT_EQ(h, static_cast<std::uint32_t>(PictureHeight(spec))) << spec.name;
+    EXPECT_EQ(w, static_cast<std::uint32_t>(PictureWidth(asset))) << asset.name;
+    EXPECT_EQ(h, static_cast<std::uint32_t>(PictureHeight(asset))) << asset.name;
   }
 }
 

@@ -22,13 +22,13 @@ struct Pcm {
 
 Pcm LoadWav(const std::string& path) {
   Pcm pcm;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec audio;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) return pcm;
-  if (spec.format == AUDIO_S16LSB && spec.channels == 1) {
+  if (SDL_LoadWAV(path.c_str(), &audio, &buffer, &length) == nullptr) return pcm;
+  if (audio.format == AUDIO_S16LSB && audio.channels == 1) {
     pcm.samples.assign(reinterpret_cast<std::int16_t*>(buffer), reinterpret_cast<std::int16_t*>(buffer) + length / 2);
-    pcm.rate = spec.freq;
+    pcm.rate = audio.freq;
   }
   SDL_FreeWAV(buffer);
   return pcm;

@@ -148,12 +148,12 @@ TEST_F(CharactersTest, WritesEveryCharacterPictureAtItsListedSizeAndNothingElse)
   ASSERT_EQ(expected.size(), 28u + 60 + 4 + 144 + 30 + 1);
   EXPECT_EQ(writer_->Written(), expected);
   for (const std::string& name : expected) {
-    const AssetSpec* spec = FindAsset(name);
-    ASSERT_NE(spec, nullptr) << name << " is not a file the game loads";
+    const AssetSpec* asset = FindAsset(name);
+    ASSERT_NE(asset, nullptr) << name << " is not a file the game loads";
     const Pic p = Load(name);
     ASSERT_TRUE(p.ok()) << name;
-    EXPECT_EQ(p.w(), PictureWidth(*spec)) << name;
-    EXPECT_EQ(p.h(), PictureHeight(*spec)) << name;
+    EXPECT_EQ(p.w(), PictureWidth(*asset)) << name;
+    EXPECT_EQ(p.h(), PictureHeight(*asset)) << name;
   }
 }
 

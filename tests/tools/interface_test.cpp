@@ -170,10 +170,10 @@ TEST(ExitScreenConfig, FollowsTheLayoutAndNamesExistingFiles) {
     }
     for (std::size_t k = 0; k < b.pictures.size(); ++k) {
       const auto& q = k == 0 ? b.normal : k == 1 ? b.hover : b.wait;
-      const AssetSpec* spec = FindAsset(b.pictures[k]);
-      ASSERT_NE(spec, nullptr) << b.pictures[k] << " is not in the asset list";
-      EXPECT_NEAR(spec->scaleX, q[2] * 0.625 / 25, 1e-4) << b.pictures[k];
-      EXPECT_NEAR(spec->scaleY, q[3] * 0.625 / 25, 1e-4) << b.pictures[k];
+      const AssetSpec* asset = FindAsset(b.pictures[k]);
+      ASSERT_NE(asset, nullptr) << b.pictures[k] << " is not in the asset list";
+      EXPECT_NEAR(asset->scaleX, q[2] * 0.625 / 25, 1e-4) << b.pictures[k];
+      EXPECT_NEAR(asset->scaleY, q[3] * 0.625 / 25, 1e-4) << b.pictures[k];
     }
   }
   // The countdown is printed on screen, not over the exit button's click area.

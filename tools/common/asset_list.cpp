@@ -175,8 +175,8 @@ std::string AssetPath(const std::string& gameName) {
   return p;
 }
 
-int PictureWidth(const AssetSpec& spec) { return static_cast<int>(std::lround(spec.scaleX * 80.0f)); }
-int PictureHeight(const AssetSpec& spec) { return static_cast<int>(std::lround(spec.scaleY * 80.0f)); }
+int PictureWidth(const AssetSpec& asset) { return static_cast<int>(std::lround(asset.scaleX * 80.0f)); }
+int PictureHeight(const AssetSpec& asset) { return static_cast<int>(std::lround(asset.scaleY * 80.0f)); }
 
 const AssetSpec* FindAsset(const std::string& gameName) {
   for (const auto& s : AllAssets()) {

@@ -23,7 +23,7 @@ const std::vector<AssetSpec>& AllAssets();
 // The on-disk relative path of a game file name ("data\\a.png" -> "data/a.png").
 std::string AssetPath(const std::string& gameName);
 // Pixel size of a picture of the list (80 pixels per scale unit, rounded).
-int PictureWidth(const AssetSpec& spec);
-int PictureHeight(const AssetSpec& spec);
-// The spec of a name, or nullptr.
+int PictureWidth(const AssetSpec& asset);
+int PictureHeight(const AssetSpec& asset);
+// The asset of a name, or nullptr.
 const AssetSpec* FindAsset(const std::string& gameName);

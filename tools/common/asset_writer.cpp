@@ -44,9 +44,9 @@ void AssetWriter::Text(const std::string& gameName, const std::string& text) {
 }
 
 cairo_surface_t* NewPictureSurface(const std::string& gameName) {
-  const AssetSpec* spec = FindAsset(gameName);
-  if (spec == nullptr || spec->type != AssetType::Picture) {
+  const AssetSpec* asset = FindAsset(gameName);
+  if (asset == nullptr || asset->type != AssetType::Picture) {
     throw std::runtime_error("not a picture of the asset list: " + gameName);
   }
-  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PictureWidth(*spec), PictureHeight(*spec));
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PictureWidth(*asset), PictureHeight(*asset));
 }

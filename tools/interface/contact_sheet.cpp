@@ -44,8 +44,8 @@ void Checker(cairo_t* cr, double x, double y, double w, double h) {
 
 void WriteContactSheet(const AssetWriter& out, const std::string& pngPath) {
   std::vector<const AssetSpec*> pictures;
-  for (const AssetSpec& spec : AllAssets()) {
-    if (spec.type == AssetType::Picture) pictures.push_back(&spec);
+  for (const AssetSpec& asset : AllAssets()) {
+    if (asset.type == AssetType::Picture) pictures.push_back(&asset);
   }
   const int rows = static_cast<int>((pictures.size() + kColumns - 1) / kColumns);
   cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kColumns * kCellW, kHeader + rows * kCellH);
@@ -65,9 +65,9 @@ void WriteContactSheet(const AssetWriter& out, const std::string& pngPath) {
   label.fill = Hex(0xe0e0e0);
 
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const AssetSpec& spec = *pictures[i];
+    const AssetSpec& asset = *pictures[i];
     const double cellX = (i % kColumns) * kCellW, cellY = kHeader + (i / kColumns) * kCellH;
-    cairo_surface_t* pic = cairo_image_surface_create_from_png(out.FullPath(spec.name).c_str());
+    cairo_surface_t* pic = cairo_image_surface_create_from_png(out.FullPath(asset.name).c_str());
     if (cairo_surface_status(pic) == CAIRO_STATUS_SUCCESS) {
       const int w = cairo_image_surface_get_width(pic), h = cairo_image_surface_get_height(pic);
       const double k = std::min(1.0, std::min(static_cast<double>(kThumb) / w, static_cast<double>(kThumb) / h));
@@ -87,7 +87,7 @@ void WriteContactSheet(const AssetWriter& out, const std::string& pngPath) {
       cairo_fill(cr);
     }
     cairo_surface_destroy(pic);
-    std::string name = spec.name;
+    std::string name = asset.name;
     const std::size_t slash = name.rfind('\\');
     if (slash != std::string::npos && name.compare(0, 5, "data\\") == 0) name = name.substr(slash + 1);
     const double width = TextWidth(cr, tf, label, name);
