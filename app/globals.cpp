@@ -1,5 +1,7 @@
 #include "app/globals.h"
 
+#include <cstdio>
+
 std::uint8_t GameState = gsNone;
 std::uint8_t MenuMusic = 1;
 
@@ -58,4 +60,19 @@ iHandle MakeSprite(const char* mesh, const char* picture, iVector2 scale) {
   iSpriteTextureSwap(sprite, iTextureCreate(picture));
   iSpriteScaleSet(sprite, scale);
   return sprite;
+}
+
+void ChangePicture(iHandle sprite, iHandle showing, iHandle next) {
+  if (showing != 0) iSpriteTextureSwap(sprite, showing);
+  iSpriteTextureSwap(sprite, next);
+}
+
+std::string NumberedName(const char* pattern, int number) {
+  char name[128];
+  std::snprintf(name, sizeof name, pattern, number);
+  return name;
+}
+
+iHandle LoadNumberedPicture(const char* pattern, int number) {
+  return iTextureCreate(NumberedName(pattern, number).c_str());
 }

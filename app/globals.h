@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/engine/engine.h"
 
@@ -75,6 +76,14 @@ extern iHandle BadBonusSound;
 
 // Makes a hidden picture sprite: mesh, picture put on by one texture swap, scale.
 iHandle MakeSprite(const char* mesh, const char* picture, iVector2 scale);
+
+// Changes a sprite's picture the engine's way: a swap with the picture now on
+// it (when there is one), then with the new one.
+void ChangePicture(iHandle sprite, iHandle showing, iHandle next);
+// A game file name from a pattern with one %d ("data\\gsr%d.png", 3).
+std::string NumberedName(const char* pattern, int number);
+// Loads the picture of a numbered file name.
+iHandle LoadNumberedPicture(const char* pattern, int number);
 
 // The mesh every sprite of the game uses.
 inline constexpr const char* kSpriteMesh = "data\\sprite.x";

@@ -24,21 +24,6 @@ constexpr GameTime kPi = 3.14159265358979323846264338327950288L;
 constexpr std::int32_t kFlightStep = 24;
 constexpr GameTime kAimStep = 0.2L;
 
-iHandle LoadPicture(const char* format, int number) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, number);
-  return iTextureCreate(name);
-}
-
-void ChangePicture(iHandle sprite, iHandle showing, iHandle next) {
-  iSpriteTextureSwap(sprite, showing);
-  iSpriteTextureSwap(sprite, next);
-}
-
-float ScreenX(std::int32_t x) {
-  return static_cast<float>((static_cast<GameTime>(x) - Game->CameraX()) / 25.0L);
-}
-
 }  // namespace
 
 const AirEnemyConstants& AirEnemyKindConstants(std::uint8_t kind) {
@@ -67,7 +52,7 @@ void TAirEnemyMissile::Update() {
   const auto dy = static_cast<std::int32_t>(std::trunc(std::fabs(std::sin(Angle) * 8)));
   X += FacingRight ? dx : -dx;
   Y -= dy;
-  iSpriteLocationSet(Sprite, {ScreenX(X), static_cast<float>(Y / 25.0L)});
+  iSpriteLocationSet(Sprite, {Game->ScreenX(X), static_cast<float>(Y / 25.0L)});
 
   THero& hero = *Game->Hero;
   const TRect box{X - 8, Y - 8, X + 8, Y + 8};
@@ -101,8 +86,8 @@ void TAirEnemy::SetupKind() {
   BodySprite = iSpriteCreate(kSpriteMesh, Camera);
   HeadSprite = iSpriteCreate(kSpriteMesh, Camera);
 
-  for (int i = 1; i <= 4; ++i) FlyLeft[i] = LoadPicture(k.flyLeft, i);
-  for (int i = 1; i <= 4; ++i) FlyRight[i] = LoadPicture(k.flyRight, i);
+  for (int i = 1; i <= 4; ++i) FlyLeft[i] = LoadNumberedPicture(k.flyLeft, i);
+  for (int i = 1; i <= 4; ++i) FlyRight[i] = LoadNumberedPicture(k.flyRight, i);
   HeadLeft = iTextureCreate(k.headLeft);
   HeadRight = iTextureCreate(k.headRight);
 
@@ -174,7 +159,7 @@ void TAirEnemy::UpdateKind() {
     X += FacingRight ? kFlightStep : -kFlightStep;
 
     iVector2 at = iSpriteLocation(BodySprite);
-    at.x = ScreenX(X);
+    at.x = Game->ScreenX(X);
     iSpriteLocationSet(BodySprite, at);
     PlaceHead();
 

@@ -35,18 +35,6 @@ const GroundEnemyConstants kKinds[6] = {
 
 constexpr std::int32_t kStep = 12;
 
-iHandle LoadPicture(const char* format, int number) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, number);
-  return iTextureCreate(name);
-}
-
-// A picture change on a sprite: the showing picture first, then the new one.
-void ChangePicture(iHandle sprite, iHandle showing, iHandle next) {
-  iSpriteTextureSwap(sprite, showing);
-  iSpriteTextureSwap(sprite, next);
-}
-
 bool InLavaStretch(std::int32_t x) {
   const std::int32_t o = x % 1600;
   return 1200 < o && o < 1520;
@@ -78,10 +66,10 @@ void TGroundEnemy::SetupKind() {
   BodySprite = iSpriteCreate(kSpriteMesh, Camera);
   WeaponSprite = iSpriteCreate(kSpriteMesh, Camera);
 
-  for (int i = 1; i <= 9; ++i) WalkLeft[i] = LoadPicture(k.walkLeft, i);
-  for (int i = 1; i <= 9; ++i) WalkRight[i] = LoadPicture(k.walkRight, i);
-  for (int i = 1; i <= 3; ++i) WeaponLeft[i] = LoadPicture(k.weaponLeft, i);
-  for (int i = 1; i <= 3; ++i) WeaponRight[i] = LoadPicture(k.weaponRight, i);
+  for (int i = 1; i <= 9; ++i) WalkLeft[i] = LoadNumberedPicture(k.walkLeft, i);
+  for (int i = 1; i <= 9; ++i) WalkRight[i] = LoadNumberedPicture(k.walkRight, i);
+  for (int i = 1; i <= 3; ++i) WeaponLeft[i] = LoadNumberedPicture(k.weaponLeft, i);
+  for (int i = 1; i <= 3; ++i) WeaponRight[i] = LoadNumberedPicture(k.weaponRight, i);
 
   iSpriteScaleSet(BodySprite, k.bodyScale);
 
@@ -254,7 +242,7 @@ void TGroundEnemy::PlaceWeaponKind() {
 
 void TGroundEnemy::PlaceOnScreen() {
   iVector2 at = iSpriteLocation(BodySprite);
-  at.x = static_cast<float>((static_cast<GameTime>(X) - Game->CameraX()) / 25.0L);
+  at.x = Game->ScreenX(X);
   iSpriteLocationSet(BodySprite, at);
   PlaceWeapon();
 }

@@ -50,23 +50,11 @@ constexpr WeaponTraits kWeapons[8] = {
 
 constexpr std::int32_t kSpellCharges[5] = {1, 4, 2, 1, 1};
 
-std::string Numbered(const char* pattern, int n) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, n);
-  return buffer;
-}
-
 void ShiftSprite(iHandle sprite, float dx, float dy) {
   iVector2 at = iSpriteLocation(sprite);
   at.x += dx;
   at.y += dy;
   iSpriteLocationSet(sprite, at);
-}
-
-// Changes a sprite's picture the engine's way: the picture now on it, then the new one.
-void ShowInstead(iHandle sprite, iHandle now, iHandle next) {
-  if (now != 0) iSpriteTextureSwap(sprite, now);
-  iSpriteTextureSwap(sprite, next);
 }
 
 bool ObstacleOverlaps(const TRect& probe) {
@@ -79,7 +67,6 @@ bool ObstacleOverlaps(const TRect& probe) {
 
 bool InRange(const TGroundEnemy& enemy, std::int32_t heroX) { return std::abs(heroX - enemy.X) < 600; }
 
-float ScreenX(std::int32_t x) { return static_cast<float>(x - Game->CameraX()) / 25.0f; }
 
 }  // namespace
 
@@ -111,8 +98,8 @@ iHandle THero::Picture(const std::string& file) {
 void THero::PreloadWeaponPictures() {
   for (int kind = 2; kind <= 6; ++kind) {
     for (int frame = 1; frame <= 5; ++frame) {
-      Picture(Numbered(kWeapons[kind].leftPictures, frame));
-      Picture(Numbered(kWeapons[kind].rightPictures, frame));
+      Picture(NumberedName(kWeapons[kind].leftPictures, frame));
+      Picture(NumberedName(kWeapons[kind].rightPictures, frame));
     }
   }
 }
@@ -148,8 +135,8 @@ void THero::MoveSprites(float dx, float dy) {
 void THero::Setup() {
   BodySprite = iSpriteCreate(kSpriteMesh, Camera);
   WeaponSprite = iSpriteCreate(kSpriteMesh, Camera);
-  for (int i = 1; i <= 14; ++i) BodyLeft[i] = iTextureCreate(Numbered("data\\hsl%d.png", i).c_str());
-  for (int i = 1; i <= 14; ++i) BodyRight[i] = iTextureCreate(Numbered("data\\hsr%d.png", i).c_str());
+  for (int i = 1; i <= 14; ++i) BodyLeft[i] = iTextureCreate(NumberedName("data\\hsl%d.png", i).c_str());
+  for (int i = 1; i <= 14; ++i) BodyRight[i] = iTextureCreate(NumberedName("data\\hsr%d.png", i).c_str());
   iSpriteScaleSet(BodySprite, {1, 2});
   iSpriteTextureSwap(BodySprite, BodyRight[1]);
 
@@ -243,12 +230,12 @@ void THero::SupportTest() {
 // --- Walking and turning ------------------------------------------------------------------
 
 void THero::ChangeSide(bool toRight, int bodyFrame) {
-  ShowInstead(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(bodyFrame, toRight));
+  ChangePicture(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(bodyFrame, toRight));
   BodyFrame = static_cast<std::uint8_t>(bodyFrame);
-  ShowInstead(WeaponSprite, WeaponPicture(WeaponFrame, FacingRight), WeaponPicture(WeaponFrame, toRight));
+  ChangePicture(WeaponSprite, WeaponPicture(WeaponFrame, FacingRight), WeaponPicture(WeaponFrame, toRight));
   if (WeaponKind == 7) {
     if (TArbaletMissile* bolt = LoadedBoltPtr()) {
-      ShowInstead(bolt->Sprite, FacingRight ? bolt->RightTexture : bolt->LeftTexture,
+      ChangePicture(bolt->Sprite, FacingRight ? bolt->RightTexture : bolt->LeftTexture,
                   toRight ? bolt->RightTexture : bolt->LeftTexture);
       iSpriteOrientationSet(bolt->Sprite, 0);
     }
@@ -283,7 +270,7 @@ void THero::StartJump() {
 }
 
 void THero::StopWalking() {
-  ShowInstead(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(1, FacingRight));
+  ChangePicture(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(1, FacingRight));
   BodyFrame = 1;
   Walking = false;
   PlaceWeapon();
@@ -361,13 +348,13 @@ void THero::CrouchStep() {
   if (iSoundPlaying(StepSound)) iSoundStop(StepSound, 0);
   LastStepTime = iSystemTimer();
   if (BodyFrame < 10) {
-    ShowInstead(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(10, FacingRight));
+    ChangePicture(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(10, FacingRight));
     BodyFrame = 10;
   } else if (BodyFrame == 10) {
-    ShowInstead(BodySprite, BodyPicture(10, FacingRight), BodyPicture(11, FacingRight));
+    ChangePicture(BodySprite, BodyPicture(10, FacingRight), BodyPicture(11, FacingRight));
     BodyFrame = 11;
   } else if (BodyFrame == 11) {
-    ShowInstead(BodySprite, BodyPicture(11, FacingRight), BodyPicture(1, FacingRight));
+    ChangePicture(BodySprite, BodyPicture(11, FacingRight), BodyPicture(1, FacingRight));
     BodyFrame = 1;
     TakingOff = false;
     Rising = true;
@@ -475,8 +462,8 @@ void THero::EquipWeapon(int kind) {
     WeaponLeft[1] = Picture(traits.leftPictures);
     WeaponRight[1] = Picture(traits.rightPictures);
   } else {
-    for (int i = 1; i <= 5; ++i) WeaponLeft[i] = Picture(Numbered(traits.leftPictures, i));
-    for (int i = 1; i <= 5; ++i) WeaponRight[i] = Picture(Numbered(traits.rightPictures, i));
+    for (int i = 1; i <= 5; ++i) WeaponLeft[i] = Picture(NumberedName(traits.leftPictures, i));
+    for (int i = 1; i <= 5; ++i) WeaponRight[i] = Picture(NumberedName(traits.rightPictures, i));
   }
 
   iVector2 at = iSpriteLocation(BodySprite);
@@ -532,11 +519,11 @@ void THero::SwingStep() {
   if (!(iSystemTimer() - LastSwingTime > StepInterval)) return;
   LastSwingTime = iSystemTimer();
   if (WeaponFrame < 5) {
-    ShowInstead(WeaponSprite, WeaponPicture(WeaponFrame, FacingRight), WeaponPicture(WeaponFrame + 1, FacingRight));
+    ChangePicture(WeaponSprite, WeaponPicture(WeaponFrame, FacingRight), WeaponPicture(WeaponFrame + 1, FacingRight));
     WeaponFrame += 1;
   }
   if (WeaponFrame == 5) {
-    ShowInstead(WeaponSprite, WeaponPicture(5, FacingRight), WeaponPicture(1, FacingRight));
+    ChangePicture(WeaponSprite, WeaponPicture(5, FacingRight), WeaponPicture(1, FacingRight));
     WeaponFrame = 1;
     Strike();
     Attacking = false;
@@ -614,7 +601,7 @@ void TArbaletMissile::Fly() {
   X += GoingRight ? d : -d;
   const auto e = static_cast<std::int32_t>(std::trunc(std::sin(Angle) * 8));
   Y += GoingRight ? e : -e;
-  iSpriteLocationSet(Sprite, {ScreenX(X), static_cast<float>(Y) / 25.0f});
+  iSpriteLocationSet(Sprite, {Game->ScreenX(X), static_cast<float>(Y) / 25.0f});
 
   const TRect me = Rect();
   for (auto& enemy : Game->GroundEnemies) {
@@ -657,7 +644,7 @@ void THero::Hurt(std::int32_t amount) {
   GameState = gsHeroDying;
   if (MainForm) MainForm->SetTimerEnabled(6, true);
   iSpriteShow(GameOverSprite);
-  ShowInstead(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(12, FacingRight));
+  ChangePicture(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(12, FacingRight));
   BodyFrame = 12;
   DeathStepTime = iSystemTimer();
   iSpriteHide(WeaponSprite);
@@ -737,7 +724,7 @@ void THero::CastLightning() {
   int pictures = 0;
   auto strikeOver = [](const TGroundEnemy& enemy, iHandle light) {
     const iVector2 body = iSpriteLocation(enemy.BodySprite);
-    iSpriteLocationSet(light, {ScreenX(enemy.X), body.y + 10});
+    iSpriteLocationSet(light, {Game->ScreenX(enemy.X), body.y + 10});
     iSpriteShow(light);
   };
   for (auto& enemy : Game->GroundEnemies) {

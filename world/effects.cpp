@@ -24,7 +24,6 @@ void SetSpriteY(iHandle sprite, float y) {
 }
 
 // Screen x (world units) of a level pixel x under the current camera.
-float ScreenX(std::int32_t x) { return static_cast<float>(x - Game->CameraX()) / 25.0f; }
 
 std::int32_t HeroX() { return Game->Hero ? Game->Hero->X : 400; }
 bool HeroFacingRight() { return Game->Hero ? Game->Hero->FacingRight : true; }
@@ -89,7 +88,7 @@ void TRollingStone::Step() {
   iSpriteTextureSwap(Game->StoneSprite, Game->StoneTextures[previous]);
   iSpriteTextureSwap(Game->StoneSprite, Game->StoneTextures[Picture]);
   iVector2 at = iSpriteLocation(Game->StoneSprite);
-  at.x = ScreenX(X);
+  at.x = Game->ScreenX(X);
   iSpriteLocationSet(Game->StoneSprite, at);
   HitFirstEnemyAround(X, Y, 20);
   Steps += 1;

@@ -73,6 +73,8 @@ class TGame {
   std::int32_t LevelLength() const { return 1600 * FirstPlaneCount; }
   // The pixel x at the screen centre.
   std::int32_t CameraX() const;
+  // World x at which a thing at level pixel x is drawn now.
+  float ScreenX(std::int32_t x) const { return static_cast<float>(x - CameraX()) / 25.0f; }
 
   // World model, planes and scenery.
   void BuildLevel();
