@@ -57,6 +57,19 @@ class HeadlessRunnerTest : public ::testing::Test {
     const auto hero = json.find("\"hero\": {");
     return hero == std::string::npos ? -99999 : IntAfter(json, "X", hero);
   }
+  // The text of a top-level list, from its key to the next top-level key (the
+  // dump writes its keys in a fixed order).
+  static std::string Section(const std::string& json, const std::string& key, const std::string& nextKey) {
+    const auto from = json.find("\"" + key + "\": [");
+    const auto to = json.find("\"" + nextKey + "\": ", from);
+    if (from == std::string::npos || to == std::string::npos) return {};
+    return json.substr(from, to - from);
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
 
   fs::path dir_;
 };
@@ -97,6 +110,58 @@ TEST_F(HeadlessRunnerTest, EnterStartsAGameAndTheHeroWalksRight) {
   EXPECT_EQ(IntAfter(walked, "level"), 1);
   EXPECT_GT(HeroX(walked), HeroX(start)) << walked;
   EXPECT_GT(fs::file_size(Path("walked.png")), 20000u);
+}
+
+TEST_F(HeadlessRunnerTest, PlaysLevelOneAgainstGoblinsAndFlyingRats) {
+  // Start a game, then walk right while striking and jumping, as a player
+  // fighting through the first level would.
+  std::ostringstream lines;
+  lines << "20 tap 28\n"
+        << "30 dump " << Path("start.json").string() << "\n"
+        << "40 press 205\n";
+  for (int f = 50; f < 900; f += 12) lines << f << " tap 29\n";
+  for (int f = 55; f < 900; f += 45) lines << f << " tap 200\n";
+  lines << "900 dump " << Path("fight.json").string() << "\n";
+  std::ofstream(Path("fight.txt")) << lines.str();
+  ASSERT_EQ(Run("--frames 900 --script " + Path("fight.txt").string()), 0) << Slurp(Path("stderr.txt"));
+
+  const std::string start = Slurp(Path("start.json"));
+  ASSERT_EQ(IntAfter(start, "GameState"), 2) << start;
+  // Level 1 holds only goblins on the ground and flying rats in the air, in
+  // the spawn counts' ranges; obstacles and bonuses are placed.
+  const std::string walkers = Section(start, "groundEnemies", "airEnemies");
+  const std::string flyers = Section(start, "airEnemies", "bonuses");
+  const int goblins = Count(walkers, "\"kind\": 1");
+  EXPECT_EQ(Count(walkers, "\"kind\": "), goblins);
+  EXPECT_GE(goblins, 15);
+  EXPECT_LE(goblins, 24);
+  const int rats = Count(flyers, "\"kind\": 1,");
+  EXPECT_GE(rats, 3);
+  EXPECT_LE(rats, 7);
+  const int obstacles = Count(Section(start, "obstacles", "boss"), "\"kind\": ");
+  EXPECT_GE(obstacles, 15);
+  EXPECT_LE(obstacles, 24);
+  const int bonuses = Count(Section(start, "bonuses", "obstacles"), "\"kind\": ");
+  EXPECT_GE(bonuses, 8);
+  EXPECT_LE(bonuses, 10);
+  EXPECT_NE(start.find("\"boss\": null"), std::string::npos) << "no boss on level 1";
+
+  // Fifteen seconds later the fight has happened: either the hero is still
+  // playing, further on, with its life or the score changed (blows, missiles,
+  // kills or bonuses), or it has died and the game has moved on to its end.
+  const std::string fight = Slurp(Path("fight.json"));
+  const long state = IntAfter(fight, "GameState");
+  if (state == 2) {
+    const auto hero = fight.find("\"hero\": {");
+    ASSERT_NE(hero, std::string::npos) << fight;
+    EXPECT_GT(HeroX(fight), HeroX(start));
+    const bool lifeChanged = IntAfter(fight, "Life", hero) != 100;
+    const bool scored = IntAfter(fight, "score") != 0;
+    EXPECT_TRUE(lifeChanged || scored) << fight;
+  } else {
+    // Dying, game over, the record entry or back at the main menu.
+    EXPECT_TRUE(state == 21 || state == 23 || state == 18 || state == 3) << fight;
+  }
 }
 
 TEST_F(HeadlessRunnerTest, RejectsABadScriptLine) {
