@@ -15,7 +15,7 @@
 
 #include "app/engine/engine.h"
 #include "app/engine/host.h"
-#include "app/engine/inspect.h"
+#include "app/engine/observe.h"
 #include "app/engine/wid_format.h"
 
 namespace gv {

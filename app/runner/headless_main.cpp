@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/engine/host.h"
-#include "app/engine/inspect.h"
+#include "app/engine/observe.h"
 #include "app/mainform.h"
 #include "app/runner/state_dump.h"
 

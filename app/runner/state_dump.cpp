@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/cp866.h"
-#include "app/engine/inspect.h"
+#include "app/engine/observe.h"
 #include "app/globals.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/engine/host.h"
-#include "app/engine/inspect.h"
+#include "app/engine/observe.h"
 #include "app/globals.h"
 #include "app/mainform.h"
 #include "data/settings.h"

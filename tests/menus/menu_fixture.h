@@ -21,7 +21,7 @@
 
 #include "app/cp866.h"
 #include "app/engine/host.h"
-#include "app/engine/inspect.h"
+#include "app/engine/observe.h"
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
