@@ -62,6 +62,19 @@ iHandle MakeSprite(const char* mesh, const char* picture, iVector2 scale) {
   return sprite;
 }
 
+void LoadSharedSounds() {
+  MenuChangeSound = iSoundCreate("sound\\mainmenuchg.WAV", 0);
+  StepSound = iSoundCreate("sound\\step.wav", 0);
+  DrinkingSound = iSoundCreate("sound\\drinking.wav", 0);
+  ApplauseSound = iSoundCreate("sound\\applause.wav", 0);
+  LightningSound = iSoundCreate("sound\\lightning.wav", 0);
+  WindSound = iSoundCreate("sound\\wind.wav", 0);
+  AllStopSound = iSoundCreate("sound\\allstop.wav", 0);
+  MoneySound = iSoundCreate("sound\\money.wav", 0);
+  HurtSound = iSoundCreate("sound\\RRR.wav", 0);
+  BadBonusSound = iSoundCreate("sound\\bad_bonus.wav", 0);
+}
+
 void ChangePicture(iHandle sprite, iHandle showing, iHandle next) {
   if (showing != 0) iSpriteTextureSwap(sprite, showing);
   iSpriteTextureSwap(sprite, next);

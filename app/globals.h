@@ -85,6 +85,9 @@ std::string NumberedName(const char* pattern, int number);
 // Loads the picture of a numbered file name.
 iHandle LoadNumberedPicture(const char* pattern, int number);
 
+// Loads the ten shared sounds into their globals, in the engine init's order.
+void LoadSharedSounds();
+
 // The mesh every sprite of the game uses.
 inline constexpr const char* kSpriteMesh = "data\\sprite.x";
 

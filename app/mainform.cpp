@@ -303,16 +303,7 @@ void TMainForm::ThreeImpactInit() {
   iSpriteShow(CursorSprite);
   iSpritePrioritySet(CursorSprite, 1);
 
-  MenuChangeSound = iSoundCreate("sound\\mainmenuchg.WAV", 0);
-  StepSound = iSoundCreate("sound\\step.wav", 0);
-  DrinkingSound = iSoundCreate("sound\\drinking.wav", 0);
-  ApplauseSound = iSoundCreate("sound\\applause.wav", 0);
-  LightningSound = iSoundCreate("sound\\lightning.wav", 0);
-  WindSound = iSoundCreate("sound\\wind.wav", 0);
-  AllStopSound = iSoundCreate("sound\\allstop.wav", 0);
-  MoneySound = iSoundCreate("sound\\money.wav", 0);
-  HurtSound = iSoundCreate("sound\\RRR.wav", 0);
-  BadBonusSound = iSoundCreate("sound\\bad_bonus.wav", 0);
+  LoadSharedSounds();
 
   iSpriteHide(LoadingSprite);
 }

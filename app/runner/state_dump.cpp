@@ -176,14 +176,19 @@ void DumpHero(Json& j) {
   j.EndObject();
 }
 
+// Kind, place and hit points: what every walking enemy and the boss show.
+void EnemyBasics(Json& j, const TGroundEnemy& e) {
+  j.Int("kind", e.KindNumber());
+  j.Int("X", e.X);
+  j.Int("Y", e.Y);
+  j.Int("HitPoints", e.HitPoints);
+}
+
 void DumpLists(Json& j) {
   j.BeginArray("groundEnemies");
   for (const auto& e : Game->GroundEnemies) {
     j.BeginObject();
-    j.Int("kind", e->KindNumber());
-    j.Int("X", e->X);
-    j.Int("Y", e->Y);
-    j.Int("HitPoints", e->HitPoints);
+    EnemyBasics(j, *e);
     j.Bool("Dead", e->Dead);
     j.Bool("FacingRight", e->FacingRight);
     j.Bool("Walking", e->Walking);
@@ -233,10 +238,7 @@ void DumpLists(Json& j) {
   if (Game->Boss) {
     const TGroundEnemy& b = *Game->Boss;
     j.BeginObject("boss");
-    j.Int("kind", b.KindNumber());
-    j.Int("X", b.X);
-    j.Int("Y", b.Y);
-    j.Int("HitPoints", b.HitPoints);
+    EnemyBasics(j, b);
     j.Bool("Awake", b.Awake);
     j.Bool("Dead", b.Dead);
     j.EndObject();

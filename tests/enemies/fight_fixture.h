@@ -36,12 +36,7 @@ class FightFixture : public ::testing::Test {
     // The shared sounds the engine init would make; the globals go back as
     // they were when the test ends.
     for (int i = 0; i < kSharedSounds; ++i) savedSounds_[i] = *SharedSounds()[i];
-    MoneySound = iSoundCreate("sound\\money.wav", 0);
-    DrinkingSound = iSoundCreate("sound\\drinking.wav", 0);
-    BadBonusSound = iSoundCreate("sound\\bad_bonus.wav", 0);
-    ApplauseSound = iSoundCreate("sound\\applause.wav", 0);
-    StepSound = iSoundCreate("sound\\step.wav", 0);
-    HurtSound = iSoundCreate("sound\\RRR.wav", 0);
+    LoadSharedSounds();
     GameState = gsPlaying;
     Settings.sound = 1;
     RandomSeed(1);
@@ -69,10 +64,11 @@ class FightFixture : public ::testing::Test {
     for (int i = 0; i < kSharedSounds; ++i) *SharedSounds()[i] = savedSounds_[i];
   }
 
-  static constexpr int kSharedSounds = 6;
+  static constexpr int kSharedSounds = 10;
   static iHandle* const* SharedSounds() {
-    static iHandle* const sounds[kSharedSounds] = {&MoneySound,    &DrinkingSound, &BadBonusSound,
-                                                   &ApplauseSound, &StepSound,     &HurtSound};
+    static iHandle* const sounds[kSharedSounds] = {&MenuChangeSound, &StepSound,     &DrinkingSound, &ApplauseSound,
+                                                   &LightningSound,  &WindSound,     &AllStopSound,  &MoneySound,
+                                                   &HurtSound,       &BadBonusSound};
     return sounds;
   }
   iHandle savedSounds_[kSharedSounds]{};

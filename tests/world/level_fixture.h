@@ -64,11 +64,7 @@ class LevelFixture : public ::testing::Test {
     EngineSetTime(clock_);
     BackgroundSprite = MakeSprite(kSpriteMesh, "data\\background.png", {20, 15});
     GameOverSprite = MakeSprite(kSpriteMesh, "data\\gameover.png", {20, 15});
-    StepSound = iSoundCreate("sound\\step.wav", 0);
-    HurtSound = iSoundCreate("sound\\RRR.wav", 0);
-    LightningSound = iSoundCreate("sound\\lightning.wav", 0);
-    WindSound = iSoundCreate("sound\\wind.wav", 0);
-    AllStopSound = iSoundCreate("sound\\allstop.wav", 0);
+    LoadSharedSounds();
     Game->BuildLevel();
     Game->Level = 1;
     EngineTakePlayedSounds();
