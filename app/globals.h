@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 
 // --- The game state ---------------------------------------------------------------
 // One byte says which screen or phase is active; the frame dispatcher reads it

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "app/globals.h"
 #include "app/mainform.h"
 #include "app/shell.h"

@@ -1,7 +1,7 @@
 // Keyboard and mouse: the three input steps the dispatcher runs every frame.
 #pragma once
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 
 extern GameTime PauseStart;
 extern float LastMouseX;

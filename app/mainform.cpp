@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/music.h"

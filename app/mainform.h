@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 
 class TMainForm {
  public:

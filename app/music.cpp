@@ -1,6 +1,6 @@
 #include "app/music.h"
 
-#include "app/engine/music.h"
+#include "engine/music.h"
 #include "app/globals.h"
 #include "app/mainform.h"
 #include "app/shell.h"

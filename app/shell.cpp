@@ -1,6 +1,6 @@
 #include "app/shell.h"
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/cp866.h"
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "data/restart.h"
 
 TSettings Settings;

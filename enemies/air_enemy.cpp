@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "hero/hero.h"
 #include "world/game.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 #include "app/globals.h"
 
 class TAirEnemyMissile {

@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "data/settings.h"
 #include "hero/hero.h"
 #include "pickups/bonus.h"

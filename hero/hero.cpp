@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "app/mainform.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/cp866.h"
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"

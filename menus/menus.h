@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 
 class TMainMenu {
  public:

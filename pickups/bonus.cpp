@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"

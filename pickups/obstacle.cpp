@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "hero/hero.h"
 #include "world/game.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 #include "app/globals.h"
 
 class TFirstPlaneThing {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "app/globals.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"

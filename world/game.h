@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 
 class THero;
 class TGroundEnemy;

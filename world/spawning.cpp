@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "app/globals.h"
 #include "app/mainform.h"
 #include "data/settings.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/engine/music.h"
+#include "engine/music.h"
 #include "app/music.h"
 #include "tests/app/shell_fixture.h"
 

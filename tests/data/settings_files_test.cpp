@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/cp866.h"
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "data/restart.h"
 #include "data/settings.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/host.h"
-#include "app/engine/observe.h"
+#include "engine/host.h"
+#include "engine/observe.h"
 #include "app/globals.h"
 #include "app/mainform.h"
 #include "data/settings.h"

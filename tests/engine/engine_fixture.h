@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/engine.h"
-#include "app/engine/host.h"
-#include "app/engine/observe.h"
-#include "app/engine/wid_format.h"
+#include "engine/engine.h"
+#include "engine/host.h"
+#include "engine/observe.h"
+#include "engine/wid_format.h"
 
 namespace enginetest {
 

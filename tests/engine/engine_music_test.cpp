@@ -2,7 +2,7 @@
 // window but no usable audio device.
 #include <cstdlib>
 
-#include "app/engine/music.h"
+#include "engine/music.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace enginetest {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/cp866.h"
-#include "app/engine/host.h"
-#include "app/engine/observe.h"
+#include "engine/host.h"
+#include "engine/observe.h"
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 #include "tests/world/level_fixture.h"
 
 namespace {

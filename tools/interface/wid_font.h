@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/engine/wid_format.h"
+#include "engine/wid_format.h"
 
 struct WidFont {
   WidHeader header{};

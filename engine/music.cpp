@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/engine/internal.h"
-#include "app/engine/music.h"
+#include "engine/internal.h"
+#include "engine/music.h"
 
 namespace gv {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "app/engine/host.h"
+#include "engine/host.h"
 
 namespace {
 std::mt19937& Generator() {

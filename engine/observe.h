@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 
 struct SpriteInfo {
   bool exists = false;

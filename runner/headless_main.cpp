@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/host.h"
-#include "app/engine/observe.h"
+#include "engine/host.h"
+#include "engine/observe.h"
 #include "app/mainform.h"
-#include "app/runner/state_dump.h"
+#include "runner/state_dump.h"
 
 namespace {
 

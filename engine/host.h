@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/engine/engine.h"
+#include "engine/engine.h"
 
 struct HostOptions {
   // Folder that holds data/, sound/ and wdata/. Empty: the executable's folder.

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "app/engine/internal.h"
+#include "engine/internal.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/internal.h"
+#include "engine/internal.h"
 
 namespace gv {
 

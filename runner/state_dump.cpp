@@ -1,4 +1,4 @@
-#include "app/runner/state_dump.h"
+#include "runner/state_dump.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/cp866.h"
-#include "app/engine/observe.h"
+#include "engine/observe.h"
 #include "app/globals.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/engine/internal.h"
+#include "engine/internal.h"
 
 namespace gv {
 

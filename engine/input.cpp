@@ -1,5 +1,5 @@
 // SDL key positions to the DirectInput scan codes the game speaks.
-#include "app/engine/internal.h"
+#include "engine/internal.h"
 
 namespace gv {
 
