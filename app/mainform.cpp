@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "data/restart.h"
 #include "data/settings.h"
+#include "online/links.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
@@ -396,7 +397,7 @@ void TMainForm::Timer7Timer() { EndGameOver(); }
 void TMainForm::Interrupt(int kind) {
   if (kind < 1 || kind > 4) return;
   SetTimerEnabled(kind, true);
-  if (kind == 3) HostShellOpen(HostResolvePath("play.url"));
+  if (kind == 3) OpenLink("play.url");
 }
 
 void EndGameOver() {

@@ -61,6 +61,7 @@ struct Host {
 
   std::map<std::string, Mix_Chunk*> chunks;
   std::vector<pid_t> children;
+  std::vector<std::string> shellOpens;  // every target handed to the opener, for tests
 };
 
 Host& H() {
@@ -315,6 +316,7 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args, boo
 }  // namespace
 
 bool HostHeadless() { return H().options.headless; }
+
 bool AudioOpen() { return H().audioOpen; }
 RenderTarget* WindowTarget() { return H().target.get(); }
 
@@ -673,7 +675,14 @@ void EngineWindowEvent(HostWindowEvent event) {
 // --- Shell ------------------------------------------------------------------------------------------------
 bool HostShellOpen(const std::string& target) {
   if (target.empty()) return false;
+  H().shellOpens.push_back(target);
   return Spawn("xdg-open", {"xdg-open", target}, true);
+}
+
+std::vector<std::string> EngineTakeShellOpens() {
+  std::vector<std::string> taken;
+  taken.swap(H().shellOpens);
+  return taken;
 }
 
 bool HostRestartSelf() {

@@ -49,6 +49,10 @@ SoundInfo EngineSoundInfo(iHandle sound);
 // Game file names of the sounds started since the last call, oldest first.
 std::vector<std::string> EngineTakePlayedSounds();
 
+// Every file or URL handed to the desktop's opener since the last call, oldest
+// first (whether or not the opener could be started).
+std::vector<std::string> EngineTakeShellOpens();
+
 int EngineTextureCount();
 int EngineParticleCount();  // live particles over all systems
 

@@ -17,6 +17,7 @@
 #include "app/mainform.h"
 #include "data/restart.h"
 #include "data/settings.h"
+#include "online/links.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
@@ -234,7 +235,7 @@ void TMainMenu::OpenHelp() {
 void TMainMenu::OpenMoreGames() {
   if (WindowMode()) {
     HostSetWindowState(WindowState::Minimized);
-    HostShellOpen(HostResolvePath("moregames.url"));
+    OpenLink("moregames.url");
   } else {
     // A full screen cannot be left for the browser: the relaunched copy opens it.
     WriteLinkRestartRecord(4);
@@ -428,7 +429,7 @@ void TRecordsMenu::AskClearRecords() {
 void TRecordsMenu::OpenRecordsSite() {
   if (WindowMode()) {
     HostSetWindowState(WindowState::Minimized);
-    HostShellOpen(ScoreTableUrl());
+    OpenUrl(ScoreTableUrl());
   } else {
     WriteLinkRestartRecord(5);
     MainForm->Interrupt(4);
