@@ -12,16 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/input.h"
-#include "app/mainform.h"
-#include "app/shell.h"
-#include "data/settings.h"
-#include "engine/host.h"
-#include "engine/observe.h"
-#include "menus/menus.h"
 #include "online/links.h"
 #include "promo/share.h"
+#include "tests/app/shell_fixture.h"
 
 namespace promotest {
 namespace {
@@ -59,7 +52,7 @@ struct Layout {
 // A headless game on a folder of its own: the generated pictures, fonts,
 // sounds and exit-screen files linked in, its own wdata\config.ini, and the
 // main form's engine hooks running, as the real program has them.
-class ExitScreenTest : public ::testing::Test {
+class ExitScreenTest : public apptest::ShellTest {
  protected:
   void SetUp() override {
     static int counter = 0;
@@ -83,27 +76,14 @@ class ExitScreenTest : public ::testing::Test {
     savedPath_ = path ? path : "";
     setenv("PATH", (dir_ / "nobin").c_str(), 1);
 
-    HostOptions options;
-    options.gameDir = dir_.string();
-    options.headless = true;
-    HostInit(options);
-    Settings = DefaultSettings();
-    WorkSettings = Settings;
-    GameState = gsMainMenu;
-    MenuMusic = 1;
     ExitScreen.reset();
     *QueryDialog = TExitMenu{};
-    EngineHooks hooks;
-    hooks.onInit = [] { MainForm->ThreeImpactInit(); };
-    hooks.onRun = [] { MainForm->ThreeImpactRun(); };
-    hooks.onExit = [] { MainForm->ThreeImpactExit(); };
-    StartEngine(true, hooks);
-    InstallWindowEvents();
+    StartHost(dir_.string());
     EngineTakeShellOpens();
   }
 
   void TearDown() override {
-    for (int t = 1; t <= 7; ++t) MainForm->SetTimerEnabled(t, false);
+    ShellTest::TearDown();
     ExitScreen.reset();
     GameState = gsMainMenu;
     HostShutdown();
