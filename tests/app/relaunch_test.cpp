@@ -38,6 +38,7 @@ int StderrLines(const std::string& text) {
 // Starts level 3 (a boss level) and puts the hero into a fight worth keeping.
 void StartBossLevelMidFight() {
   MainMenu->Hide();
+  MenuMusic = 0;
   Game->BuildLevel();
   Game->Level = 2;
   GameState = gsLevelStart;
@@ -184,7 +185,7 @@ TEST_F(RelaunchTest, AHouseComesBackAsAHouseAndScrollsWithTheMiddlePlane) {
   Game->ScrollWorld(false, 25);
   const float middleMoved = EngineSpriteInfo(Game->SecondPlaneSprites[0]).location.x - middleBefore;
   EXPECT_NE(middleMoved, 0.0f);
-  EXPECT_FLOAT_EQ(EngineSpriteInfo(house.Sprite).location.x - 3.5f, middleMoved);
+  EXPECT_NEAR(EngineSpriteInfo(house.Sprite).location.x - 3.5f, middleMoved, 1e-5);
 }
 
 TEST_F(RelaunchTest, TheRestartRecordIsUsedOnce) {

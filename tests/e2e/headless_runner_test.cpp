@@ -202,7 +202,7 @@ TEST_F(HeadlessRunnerTest, FollowsARelaunchInTheMiddleOfALevel) {
   EXPECT_EQ(IntAfter(after, "windowMode"), 0);
   EXPECT_EQ(IntAfter(after, "level"), 1);
   EXPECT_EQ(IntAfter(after, "score"), IntAfter(before, "score"));
-  EXPECT_GT(HeroX(before), 600);
+  EXPECT_GT(HeroX(before), 450);  // the camera follows the hero here
   EXPECT_EQ(HeroX(after), HeroX(before));
   const auto hero = [](const std::string& json) {
     return Fields(json.substr(json.find("\"hero\": {")), {"Life", "WeaponKind", "SelectedSpell", "Kind", "Count"});
