@@ -667,6 +667,22 @@ void HostSetWindowState(WindowState state) {
   if (!h.window) return;
   switch (state) {
     case WindowState::Minimized:
+      // A window never shown yet (a copy that starts minimised) is shown first,
+      // so it is there to be brought back from the task bar.
+      if (SDL_GetWindowFlags(h.window) & SDL_WINDOW_HIDDEN) {
+        SDL_ShowWindow(h.window);
+        SDL_MinimizeWindow(h.window);
+        // The focus that showing it may have brought is not the player's
+        // activation: wait for the window manager to iconify it, then forget
+        // the window events of our own making.
+        for (int waited = 0; waited < 100 && !(SDL_GetWindowFlags(h.window) & SDL_WINDOW_MINIMIZED); ++waited) {
+          SDL_PumpEvents();
+          SDL_Delay(10);
+        }
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+        break;
+      }
       SDL_MinimizeWindow(h.window);
       break;
     case WindowState::Maximized:
