@@ -18,6 +18,8 @@
 #include "data/restart.h"
 #include "data/settings.h"
 #include "online/links.h"
+#include "online/online_settings.h"
+#include "online/upload.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
@@ -86,14 +88,6 @@ iHandle MakePanel(const char* picture, iVector2 scale, iVector2 centre) {
   iSpriteLocationSet(sprite, centre);
   return sprite;
 }
-
-// Where the score server lives is the online services' setting; until they
-// have one, the table page points at this machine so nothing leaves it.
-constexpr const char* kScoreServerHost = "http://localhost";
-constexpr const char* kScoreTablePath = "/cgi/version.pl";
-constexpr const char* kScoreTableQuery = "prg=Grimvale&show&type=0";
-
-std::string ScoreTableUrl() { return std::string(kScoreServerHost) + kScoreTablePath + "?" + kScoreTableQuery; }
 
 // Before a relaunch that opens a page (more games, the online table) the next
 // copy is told the screen to come back to and which page to open; the other
@@ -776,8 +770,21 @@ void CheckNewRecord() {
 }
 
 void StartScoreUpload() {
-  // Until the score server is reachable the run ends at once, the way a
-  // finished upload returns to the menus.
+  // The run gets its own copies: the game thread goes on owning the score, the
+  // name and the live country while the request is on its way.
+  UploadThread->Start(ScoreServer, Game ? Game->Score : 0, RecordEntry->EntryName, Settings.country.str());
+}
+
+void FinishScoreUpload() {
+  const UploadOutcome outcome = UploadThread->TakeResult();
+  if (outcome == UploadOutcome::None) return;
+  // The wait dialog is the only screen an outcome belongs to; if something
+  // else took over meanwhile (the window closed), the outcome is dropped.
+  if (GameState != gsSendingScore) return;
+  if (outcome == UploadOutcome::Failed) {
+    GameState = gsSendFailed;
+    return;
+  }
   iPrintsHide();
   QueryDialog->Hide();
   MainMenu->Show();
