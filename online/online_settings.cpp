@@ -107,13 +107,15 @@ std::string ParseServerAddress(const std::string& value) {
   return scheme + rest;
 }
 
-void LoadOnlineSettings() {
-  ScoreServer = score_scheme::kDefaultServer;
+namespace {
+
+// The address the file names, the default when it is missing or names none.
+std::string ReadServerSetting() {
   const std::string path = HostResolvePath(kOnlineSettingsFile);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (!WriteDefaultFile(path)) std::fprintf(stderr, "grimvale: cannot write %s\n", path.c_str());
-    return;
+    return score_scheme::kDefaultServer;
   }
   std::string line;
   while (std::getline(in, line)) {
@@ -123,12 +125,18 @@ void LoadOnlineSettings() {
     if (eq == std::string::npos || Trim(line.substr(0, eq)) != "server") continue;
     const std::string address = ParseServerAddress(Trim(line.substr(eq + 1)));
     if (address.empty()) break;
-    ScoreServer = address;
-    PointShortcutsAtServer();
-    return;
+    return address;
   }
   std::fprintf(stderr, "grimvale: %s has no valid line server=http://host:port; using %s\n", path.c_str(),
                score_scheme::kDefaultServer);
+  return score_scheme::kDefaultServer;
+}
+
+}  // namespace
+
+void LoadOnlineSettings() {
+  ScoreServer = ReadServerSetting();
+  PointShortcutsAtServer();
 }
 
 std::string ScoreTableUrl() { return score_scheme::TableUrl(ScoreServer); }
