@@ -2,7 +2,8 @@
 // game's upload (version query, then the packed score) over and over against
 // an in-process server on a fresh database. Prints uploads per second and the
 // latency percentiles of one complete upload.
-//   grimvale-scores-bench [--clients 8] [--seconds 5]
+//   grimvale-scores-bench [--clients 8] [--seconds 5] [--keep-alive]
+// Like the game, every request opens a new connection, unless --keep-alive.
 #include <httplib.h>
 #include <unistd.h>
 
@@ -35,10 +36,12 @@ double Percentile(std::vector<double>& sorted, double p) {
 int main(int argc, char** argv) {
   int clients = 8;
   double seconds = 5;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool keepAlive = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--clients") clients = std::max(1, std::atoi(argv[i + 1]));
-    if (arg == "--seconds") seconds = std::max(0.5, std::atof(argv[i + 1]));
+    if (arg == "--keep-alive") keepAlive = true;
+    if (arg == "--clients" && i + 1 < argc) clients = std::max(1, std::atoi(argv[++i]));
+    if (arg == "--seconds" && i + 1 < argc) seconds = std::max(0.5, std::atof(argv[++i]));
   }
 
   const std::filesystem::path dir =
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
   for (int c = 0; c < clients; ++c) {
     workers.emplace_back([&, c] {
       httplib::Client client("127.0.0.1", server.Port());
-      client.set_keep_alive(true);
+      client.set_keep_alive(keepAlive);
       std::int32_t score = c * 1000;
       while (!stop) {
         const Clock::time_point begin = Clock::now();
@@ -114,7 +117,7 @@ int main(int argc, char** argv) {
   for (const auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
   std::sort(all.begin(), all.end());
   std::sort(pageMs.begin(), pageMs.end());
-  std::printf("clients            %d\n", clients);
+  std::printf("clients            %d (%s)\n", clients, keepAlive ? "keep-alive" : "a connection a request");
   std::printf("seconds            %.2f\n", elapsed);
   std::printf("uploads            %zu (failed %ld, stored %lld)\n", all.size(), failures.load(),
               static_cast<long long>(stored));

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <ctime>
@@ -406,7 +407,11 @@ bool Server::Open(std::string& error) {
   svr.set_read_timeout(5, 0);
   svr.set_write_timeout(5, 0);
   svr.set_keep_alive_timeout(5);
+  svr.set_keep_alive_max_count(100);
   svr.set_payload_max_length(1024);
+  // A reply goes out as headers and body in two writes: without this the body
+  // waits for the client's delayed acknowledgement (about 40 ms a request).
+  svr.set_tcp_nodelay(true);
   svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.method != "GET" && req.method != "HEAD") {
       res.status = 405;
@@ -436,6 +441,17 @@ bool Server::Open(std::string& error) {
       std::fflush(stdout);
     });
   }
+  // The library listens with a backlog of 5, which drops connections (each
+  // then waits a second for its retry) as soon as a few clients connect at
+  // once; the listening socket is noted here and given the system's backlog.
+  int listening = -1;
+  // SO_REUSEADDR only: the library's SO_REUSEPORT would let a second server
+  // bind the same port and take half of the requests.
+  svr.set_socket_options([&listening](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = sock;
+  });
   if (config_.port == 0) {
     port_ = svr.bind_to_any_port(config_.bind);
   } else {
@@ -445,6 +461,7 @@ bool Server::Open(std::string& error) {
     error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port);
     return false;
   }
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   return true;
 }
 
