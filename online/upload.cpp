@@ -95,7 +95,8 @@ UploadOutcome RunUpload(const UploadRequest& request, const std::atomic<bool>* c
 TConnThrd::~TConnThrd() { Stop(); }
 
 void TConnThrd::Start(std::string server, std::int32_t score, std::string name, std::string country) {
-  if (thread_.joinable()) thread_.join();
+  // A run whose wait dialog was left some other way is superseded.
+  Stop();
   InitCurlOnce();  // not thread-safe: always on the game thread, before any run
   result_.store(static_cast<std::uint8_t>(UploadOutcome::None));
   cancel_.store(false);

@@ -37,8 +37,8 @@ class TConnThrd {
 
   ~TConnThrd();
   // Starts a run with copies of the score, name and country (game thread). A
-  // run still going is waited for first; there is none while the wait dialog
-  // stays up, since only its end lets the player say yes again.
+  // run still going is aborted first: its wait dialog is gone, or the player
+  // could not have said yes again.
   void Start(std::string server, std::int32_t score, std::string name, std::string country);
   // The outcome of a finished run, once; None while running or idle.
   UploadOutcome TakeResult();
