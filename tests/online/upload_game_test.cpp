@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -133,10 +134,19 @@ class UploadGameTest : public ShellTest {
     Tap(key::Enter);
     ASSERT_EQ(GameState, gsSendingScore);
     EXPECT_TRUE(Printed(Utf8ToCp866("ПОДОЖДИТЕ..."))) << "the wait dialog shows while the run goes on";
+    Shot("upload-wait.png");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (GameState == gsSendingScore && std::chrono::steady_clock::now() < deadline) {
       Frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // The screen for a look by eye, when GRIMVALE_MENU_SHOTS names a folder.
+  static void Shot(const std::string& name) {
+    if (const char* folder = std::getenv("GRIMVALE_MENU_SHOTS")) {
+      fs::create_directories(folder);
+      EXPECT_TRUE(EngineSaveScreenshot((fs::path(folder) / name).string()));
     }
   }
 
@@ -194,11 +204,13 @@ TEST_F(UploadGameTest, FailuresAskWhetherToRetry) {
     EXPECT_EQ(GameState, gsSendFailed);
     Frame();
     EXPECT_TRUE(Printed(Utf8ToCp866("ПОВТОРИТЬ?")));
+    Shot(std::string("upload-retry-") + c.name + ".png");
     EXPECT_TRUE(EngineSpriteInfo(QueryDialog->Sprite).visible);
     // No: the table, and the level is gone.
     QueryDialog->Choice = 2;
     Tap(key::Enter);
     EXPECT_EQ(GameState, gsRecords);
+    RecordsMenu->Close();  // as the player goes back to play again
     DropLevel();
   }
   EXPECT_EQ(uploadRefused.uploads, 1) << "the upload itself was made";
