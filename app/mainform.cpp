@@ -11,6 +11,7 @@
 #include "data/settings.h"
 #include "data/snapshot.h"
 #include "online/links.h"
+#include "online/online_settings.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
@@ -48,9 +49,9 @@ void CreateTimers() {
   for (int i = 1; i <= 7; ++i) HostTimerSetEnabled(form.Timers[i], false);
 }
 
-// Hooks for the online services (score upload and its HTTP client), which
-// are built later; the form makes them here, at its creation.
-void CreateOnlineClient() {}
+// The online services: the score server's address is read with the form's
+// creation; the upload thread object lives for the whole process.
+void CreateOnlineClient() { LoadOnlineSettings(); }
 void CreateUploadThread() {}
 
 EngineHooks FormEngineHooks() {
@@ -228,7 +229,7 @@ void TMainForm::FormCreate() {
   }
   // Each page opens once: a later relaunch of this copy must not reopen it.
   if (RestartRecord[kMoreGamesByte] != 0) OpenLink("moregames.url");
-  if (RestartRecord[kRecordsPageByte] != 0) OpenUrl(OnlineTablePageUrl());
+  if (RestartRecord[kRecordsPageByte] != 0) OpenUrl(ScoreTableUrl());
   RestartRecord[kMoreGamesByte] = 0;
   RestartRecord[kRecordsPageByte] = 0;
 }
@@ -370,6 +371,8 @@ void TMainForm::ThreeImpactRun() {
     ExitScreen->Draw();
     return;
   }
+  // A finished score upload is taken up here, between frames, on this thread.
+  FinishScoreUpload();
   // 2.
   const GameTime now = iSystemTimer();
   // 3. Walk stop: the walk key's last press is long past and the walk cycle is

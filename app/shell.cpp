@@ -12,6 +12,7 @@
 #include "data/snapshot.h"
 #include "hero/hero.h"
 #include "online/links.h"
+#include "online/online_settings.h"
 #include "world/effects.h"
 #include "world/game.h"
 #include "menus/menus.h"
@@ -120,7 +121,8 @@ bool CloseButtonIgnored(std::uint8_t state) {
   // under the leave-game question, between levels or dying, with the level
   // and game-over timers still to fire and the game's music playing. Those
   // states ignore the button as play does; the player leaves through the
-  // game's own ways (Escape) and the question stays for the menus.
+  // game's own ways (Escape) and the question stays for the menus. While the
+  // score is being sent the wait dialog stays up until the upload answers.
   switch (state) {
     case gsPlaying:
     case gsPaused:
@@ -129,6 +131,7 @@ bool CloseButtonIgnored(std::uint8_t state) {
     case gsLevelStart:
     case gsHeroDying:
     case gsGameOver:
+    case gsSendingScore:
       return true;
     default:
       return false;
@@ -196,7 +199,7 @@ void RelaunchNow(int kind) {
     case 4:
       MinimiseAndMute();
       if (moreGames) OpenLink("moregames.url");
-      if (recordsPage) OpenUrl(OnlineTablePageUrl());
+      if (recordsPage) OpenUrl(ScoreTableUrl());
       break;
     default:
       break;

@@ -19,6 +19,8 @@
 #include "data/restart.h"
 #include "data/settings.h"
 #include "online/links.h"
+#include "online/online_settings.h"
+#include "online/upload.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
@@ -89,14 +91,6 @@ iHandle MakePanel(const char* picture, iVector2 scale, iVector2 centre) {
   return sprite;
 }
 
-// Where the score server lives is the online services' setting; until they
-// have one, the table page points at this machine so nothing leaves it.
-constexpr const char* kScoreServerHost = "http://localhost";
-constexpr const char* kScoreTablePath = "/cgi/version.pl";
-constexpr const char* kScoreTableQuery = "prg=Grimvale&show&type=0";
-
-std::string ScoreTableUrl() { return std::string(kScoreServerHost) + kScoreTablePath + "?" + kScoreTableQuery; }
-
 // Quitting ends with the exit promotional screen; the question goes first.
 void OpenExitScreen() {
   iPrintsHide();
@@ -112,8 +106,6 @@ void SetGameEnemiesVisible(bool visible) {
 }
 
 }  // namespace
-
-std::string OnlineTablePageUrl() { return ScoreTableUrl(); }
 
 // --- Main menu -----------------------------------------------------------------------
 
@@ -810,8 +802,21 @@ void CheckNewRecord() {
 }
 
 void StartScoreUpload() {
-  // Until the score server is reachable the run ends at once, the way a
-  // finished upload returns to the menus.
+  // The run gets its own copies: the game thread goes on owning the score, the
+  // name and the live country while the request is on its way.
+  UploadThread->Start(ScoreServer, Game ? Game->Score : 0, RecordEntry->EntryName, Settings.country.str());
+}
+
+void FinishScoreUpload() {
+  const UploadOutcome outcome = UploadThread->TakeResult();
+  if (outcome == UploadOutcome::None) return;
+  // The wait dialog is the only screen an outcome belongs to; if something
+  // else took over meanwhile (the window closed), the outcome is dropped.
+  if (GameState != gsSendingScore) return;
+  if (outcome == UploadOutcome::Failed) {
+    GameState = gsSendFailed;
+    return;
+  }
   iPrintsHide();
   QueryDialog->Hide();
   MainMenu->Show();

@@ -139,14 +139,12 @@ void CheckNewRecord();
 // was beaten (and the record entry was opened).
 bool SearchNewRecord();
 
-// The yes of the send-score question (and of its retry): sends the score to the
-// score server and comes back to the menus when done. For now the run ends at
-// once, returning to the main menu as a finished upload does.
+// The yes of the send-score question (and of its retry): starts the upload
+// run on its thread; the wait dialog stays up until FinishScoreUpload sees it end.
 void StartScoreUpload();
-
-// The online high-score table's page (opened by the records screen and by a
-// relaunched copy whose restart record asks for it).
-std::string OnlineTablePageUrl();
+// Between frames, on the game thread: when the upload run has ended, returns to
+// the main menu after a sent score, or asks whether to retry after a failure.
+void FinishScoreUpload();
 
 // The key-name table: the text shown for a scan code ("" when it has none), code
 // page 866.

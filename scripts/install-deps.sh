@@ -10,6 +10,8 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev libpng-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libgtest-dev googletest
+  libsqlite3-dev libcpp-httplib-dev
+  chromium
 )
 
 missing=()

@@ -273,6 +273,7 @@ TEST_F(InputTest, CloseButtonPerState) {
       {"level start", gsLevelStart, true, gsPlaying},
       {"death animation", gsHeroDying, true, gsHeroDying},
       {"game over", gsGameOver, true, gsGameOver},
+      {"sending the score", gsSendingScore, true, gsSendingScore},
       {"main menu", gsMainMenu, false, gsQuitConfirm},
       {"options", gsOptions, false, gsQuitConfirm},
       {"records", gsRecords, false, gsQuitConfirm},

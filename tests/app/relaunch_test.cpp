@@ -7,6 +7,7 @@
 
 #include "tests/app/relaunch_fixture.h"
 #include "online/links.h"
+#include "online/online_settings.h"
 
 namespace apptest {
 namespace {
@@ -236,7 +237,7 @@ TEST_F(RelaunchTest, APageAskedForOpensOnceInTheNewCopy) {
   Relaunch();
   const std::vector<std::string> opened = EngineTakeShellOpens();
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[1], OnlineTablePageUrl());
+  EXPECT_EQ(opened[1], ScoreTableUrl());
   EXPECT_EQ(RestartRecord[kMoreGamesByte], 0);
   EXPECT_EQ(RestartRecord[kRecordsPageByte], 0);
   // A later switch does not ask the next copy to open them again.

@@ -1,6 +1,10 @@
 // The yes/no dialog, the help pages and the key-name table.
 #include "tests/menus/menu_fixture.h"
 
+#include "online/online_settings.h"
+#include "online/score_scheme.h"
+#include "online/upload.h"
+
 namespace menus_test {
 namespace {
 
@@ -94,18 +98,24 @@ TEST_F(DialogTest, LeavingAGameAsksForARecordOrResumes) {
   for (iHandle s : {bird.BodySprite, bird.HeadSprite, bird.Missiles[0]->Sprite}) EXPECT_TRUE(Visible(s)) << s;
 }
 
-TEST_F(DialogTest, SendingTheScoreReturnsToTheMenus) {
+TEST_F(DialogTest, SendingTheScoreWaitsForTheUploadOverTheFrozenLevel) {
   BuildTinyLevel();
   Game->Score = 2000;
   MenuMusic = 0;
-  GameState = gsSendScoreConfirm;
-  QueryDialog->Show();
-  QueryDialog->Choice = 1;
-  QueryDialog->Answer();
-  EXPECT_EQ(GameState, gsMainMenu);
-  EXPECT_EQ(MenuMusic, 1);
-  EXPECT_FALSE(Visible(QueryDialog->Sprite));
-  EXPECT_TRUE(AllMainButtonsVisible(true));
+  // Nowhere to send to: the run ends unheard, after the checks below.
+  ScoreServer = "http://127.0.0.1:9";
+  for (const std::uint8_t asked : {gsSendScoreConfirm, gsSendFailed}) {
+    GameState = asked;
+    QueryDialog->Show();
+    QueryDialog->Choice = 1;
+    QueryDialog->Answer();
+    EXPECT_EQ(GameState, gsSendingScore);
+    EXPECT_EQ(MenuMusic, 0);
+    EXPECT_TRUE(Visible(QueryDialog->Sprite));
+    EXPECT_EQ(Game->Score, 2000) << "the level stays until the run has ended";
+    UploadThread->Stop();
+  }
+  ScoreServer = score_scheme::kDefaultServer;
 }
 
 TEST_F(DialogTest, LeaveToRecordsEndsTheGameOnTheTable) {

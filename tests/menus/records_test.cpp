@@ -2,7 +2,10 @@
 // the record entry screen.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "online/online_settings.h"
+#include "online/score_scheme.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace menus_test {
@@ -134,6 +137,21 @@ TEST_F(RecordsTest, OnlineTableInFullScreenRelaunchesWithTheTablePageByte) {
   EXPECT_EQ(record[4], 0);
   EXPECT_EQ(record[5], 1);
   EXPECT_TRUE(MainForm->TimerEnabled(4));
+}
+
+TEST_F(RecordsTest, OnlineTableInWindowOpensThePageOnTheConfiguredServer) {
+  Settings.windowMode = 1;
+  ScoreServer = "http://scores.example.org:9000";
+  // No opener on the path: only what was asked for is looked at.
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir_ / "nobin").c_str(), 1);
+  EngineTakeShellOpens();
+  RecordsMenu->OpenRecordsSite();
+  const std::vector<std::string> opened = EngineTakeShellOpens();
+  setenv("PATH", savedPath.c_str(), 1);
+  ScoreServer = score_scheme::kDefaultServer;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "http://scores.example.org:9000/cgi/version.pl?prg=Grimvale&show&type=0");
 }
 
 // --- The search for a new record -------------------------------------------------------

@@ -1,0 +1,130 @@
+#include "online/upload.h"
+
+#include <curl/curl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <utility>
+
+#include "online/score_scheme.h"
+
+namespace {
+
+TConnThrd gUploadThread;
+
+// Replies are a line of text; anything longer is not our server.
+constexpr std::size_t kMaxReply = 64 * 1024;
+
+struct Body {
+  std::string text;
+  bool overflow = false;
+};
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* body = static_cast<Body*>(user);
+  const std::size_t n = size * count;
+  if (body->text.size() + n > kMaxReply) {
+    body->overflow = true;
+    return 0;  // ends the transfer with an error
+  }
+  body->text.append(data, n);
+  return n;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+  return (cancel != nullptr && cancel->load()) ? 1 : 0;
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One GET; true with the body when the server answered with a 2xx status.
+bool Get(const std::string& url, const UploadRequest& request, const std::atomic<bool>* cancel, std::string& out) {
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return false;
+  Body body;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Grimvale");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK || body.overflow || status < 200 || status > 299) return false;
+  out = std::move(body.text);
+  return true;
+}
+
+bool StartsWithOk(const std::string& reply) { return reply.compare(0, 2, "OK") == 0; }
+
+}  // namespace
+
+TConnThrd* UploadThread = &gUploadThread;
+
+UploadOutcome RunUpload(const UploadRequest& request, const std::atomic<bool>* cancel) {
+  InitCurlOnce();
+  std::string reply;
+  if (!Get(score_scheme::VersionUrl(request.server), request, cancel, reply) || !StartsWithOk(reply)) {
+    return UploadOutcome::Failed;
+  }
+  const std::string handedOut = score_scheme::HandedOutValue(reply);
+  const std::string payload = score_scheme::BuildPayload(request.score, request.name, request.country, handedOut);
+  const std::string letters = score_scheme::PackLetters(payload);
+  // A refused or lost upload is a failure the player can retry, not a success.
+  std::string answer;
+  if (!Get(score_scheme::UploadUrl(request.server, letters), request, cancel, answer) || !StartsWithOk(answer)) {
+    return UploadOutcome::Failed;
+  }
+  return UploadOutcome::Sent;
+}
+
+TConnThrd::~TConnThrd() { Stop(); }
+
+void TConnThrd::Start(std::string server, std::int32_t score, std::string name, std::string country) {
+  // A run whose wait dialog was left some other way is superseded.
+  Stop();
+  InitCurlOnce();  // not thread-safe: always on the game thread, before any run
+  result_.store(static_cast<std::uint8_t>(UploadOutcome::None));
+  cancel_.store(false);
+  UploadRequest request;
+  request.server = std::move(server);
+  request.score = score;
+  request.name = std::move(name);
+  request.country = std::move(country);
+  request.connectTimeoutMs = ConnectTimeoutMs;
+  request.totalTimeoutMs = TotalTimeoutMs;
+  thread_ = std::thread([this, request = std::move(request)] {
+    // The lowest priority: the run mostly waits on the network and must never
+    // take a frame's time from the game.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    const UploadOutcome outcome = RunUpload(request, &cancel_);
+    result_.store(static_cast<std::uint8_t>(outcome), std::memory_order_release);
+  });
+}
+
+UploadOutcome TConnThrd::TakeResult() {
+  const auto outcome = static_cast<UploadOutcome>(
+      result_.exchange(static_cast<std::uint8_t>(UploadOutcome::None), std::memory_order_acq_rel));
+  if (outcome != UploadOutcome::None && thread_.joinable()) thread_.join();
+  return outcome;
+}
+
+void TConnThrd::Stop() {
+  cancel_.store(true);
+  if (thread_.joinable()) thread_.join();
+  result_.store(static_cast<std::uint8_t>(UploadOutcome::None));
+}
