@@ -15,6 +15,7 @@
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
+#include "data/data_dir.h"
 #include "data/restart.h"
 #include "data/settings.h"
 #include "online/links.h"
@@ -102,7 +103,7 @@ void WriteLinkRestartRecord(int linkByte) {
   RestartRecord[1] = GameState;
   RestartRecord[2] = 1;
   RestartRecord[linkByte] = 1;
-  std::ofstream out(HostResolvePath(kRestartFile), std::ios::binary | std::ios::trunc);
+  std::ofstream out(PlayerFilePath(kRestartFile), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(RestartRecord.data()), static_cast<std::streamsize>(RestartRecord.size()));
 }
 
@@ -438,7 +439,7 @@ void TRecordsMenu::OpenRecordsSite() {
 
 void TRecordsMenu::ClearRecords() {
   std::error_code ignored;
-  std::filesystem::remove(HostResolvePath(kRecordsFile), ignored);
+  std::filesystem::remove(PlayerFilePath(kRecordsFile), ignored);
   static constexpr auto kDefaultName = cp866("ТОРН");
   for (int i = 1; i <= 10; ++i) {
     TRecordEntry& entry = Records.entries[i - 1];
