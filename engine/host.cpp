@@ -2,6 +2,7 @@
 // loop, path resolution and starting other programs.
 #include <SDL_image.h>
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "engine/internal.h"
 
@@ -82,6 +85,24 @@ bool PathExists(const std::string& path) {
   struct stat info{};
   return stat(path.c_str(), &info) == 0;
 }
+
+#ifndef GRIMVALE_ASSETS_FROM_BIN
+#define GRIMVALE_ASSETS_FROM_BIN "../share/grimvale"
+#endif
+
+// A built program finds its assets beside it; an installed one in the data
+// folder of its prefix.
+std::string DefaultGameFolder() {
+  const std::string exeFolder = ExecutableFolder();
+  if (PathExists(exeFolder + "/data")) return exeFolder;
+  const std::string installed = exeFolder + "/" + GRIMVALE_ASSETS_FROM_BIN;
+  return PathExists(installed + "/data") ? installed : exeFolder;
+}
+
+// Set by the signal handler, read by the game thread between frames.
+volatile sig_atomic_t g_signalled = 0;
+
+void OnTerminationSignal(int) { g_signalled = 1; }
 
 // The entry of `folder` whose name equals `name` ignoring ASCII case.
 std::string FindCaseless(const std::string& folder, const std::string& name) {
@@ -344,7 +365,7 @@ void HostInit(const HostOptions& options) {
   if (h.initialized && (h.options.headless != options.headless || !options.headless)) HostShutdown();
   h.initialized = true;
   h.options = options;
-  if (h.options.gameDir.empty()) h.options.gameDir = ExecutableFolder();
+  if (h.options.gameDir.empty()) h.options.gameDir = DefaultGameFolder();
   while (h.options.gameDir.size() > 1 && h.options.gameDir.back() == '/') h.options.gameDir.pop_back();
   if (h.options.maxFps <= 0) h.options.maxFps = 60;
 
@@ -370,9 +391,10 @@ void HostInit(const HostOptions& options) {
   h.lastFrameCounter = h.counterBase;
 
   if (!h.options.headless && !h.sdlVideo) {
-    // The close button asks the game (a window event); only a signal should
-    // arrive as a quit.
+    // The close button asks the game (a window event). Signals are the
+    // host's (HostEndOnSignals), not a quit request the game could refuse.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::cerr << "grimvale: cannot start SDL video: " << SDL_GetError() << std::endl;
     } else {
@@ -477,6 +499,10 @@ void EngineSetTime(GameTime seconds) {
 bool HostRunFrame() {
   Host& h = H();
   if (!h.initialized || h.mainClosed) return false;
+  if (g_signalled) {
+    HostCloseMainWindow();
+    return false;
+  }
   ReapChildren();
   ProcessEvents();
   RunDueTimers();
@@ -532,6 +558,18 @@ void HostCloseMainWindow() {
   h.mainClosed = true;
   if (h.window) SDL_HideWindow(h.window);
 }
+
+void HostEndOnSignals() {
+  struct sigaction action{};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal finds the default action back and ends a stuck process.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool HostSignalled() { return g_signalled != 0; }
 
 // --- Timers --------------------------------------------------------------------------------------------
 int HostTimerCreate(int intervalMs, std::function<void()> handler) {
@@ -690,5 +728,15 @@ bool HostRestartSelf() {
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
   if (n <= 0) return false;
   const std::string exe(buffer, static_cast<std::size_t>(n));
-  return Spawn(exe, {exe}, false);
+  // The new copy gets this one's arguments (a chosen data folder stays chosen).
+  std::vector<std::string> args{exe};
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  std::size_t start = all.find('\0');
+  while (start != std::string::npos && start + 1 < all.size()) {
+    const std::size_t end = all.find('\0', start + 1);
+    args.push_back(all.substr(start + 1, (end == std::string::npos ? all.size() : end) - start - 1));
+    start = end;
+  }
+  return Spawn(exe, args, false);
 }
