@@ -26,6 +26,8 @@ struct ChoiceCase {
   const char* home;         // nullptr: unset
   std::string expected;     // "" : none usable; a leading "./" stands for the current folder
 };
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class ChooseDataDirTest : public ::testing::TestWithParam<ChoiceCase> {};
 

@@ -58,6 +58,8 @@ struct SignalCase {
   int signal;
   bool realGame;  // false: the headless runner, during a level
 };
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalTest : public ::testing::TestWithParam<SignalCase> {
  protected:
@@ -91,11 +93,15 @@ class SignalTest : public ::testing::TestWithParam<SignalCase> {
     posix_spawn_file_actions_destroy(&actions);
   }
 
-  // Waits for the file to appear while the program runs.
-  bool WaitFor(const fs::path& file) {
+  // Waits, while the program runs, for the file to hold the text (the runner
+  // writes a dump in place: its last key shows it is complete).
+  bool WaitFor(const fs::path& file, const std::string& text) {
     const auto deadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
-      if (fs::exists(file)) return true;
+      if (fs::exists(file)) {
+        const Bytes b = Read(file);
+        if (std::string(b.begin(), b.end()).find(text) != std::string::npos) return true;
+      }
       if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
         return false;
@@ -147,6 +153,7 @@ TEST_P(SignalTest, EndsAtOnceWithStatusZeroAndLeavesTheSavesAsTheyWere) {
   } else {
     // A copy of the game folder, with the saves in its data/.
     const fs::path game = dir_ / "game";
+    fs::create_directories(game);
     for (const char* sub : {"data", "sound", "wdata"}) {
       const fs::path from = fs::path(GRIMVALE_GAME_DIR) / sub;
       if (fs::exists(from)) fs::copy(from, game / sub, fs::copy_options::recursive);
@@ -163,7 +170,7 @@ TEST_P(SignalTest, EndsAtOnceWithStatusZeroAndLeavesTheSavesAsTheyWere) {
            "--frames", "100000000", "--script", (dir_ / "play.txt").string()},
           {});
   }
-  ASSERT_TRUE(WaitFor(ready)) << Stderr();
+  ASSERT_TRUE(WaitFor(ready, c.realGame ? "" : "\"prints\"")) << Stderr();
   if (!c.realGame) {
     const Bytes dump = Read(ready);
     ASSERT_NE(std::string(dump.begin(), dump.end()).find("\"GameState\": 2,"), std::string::npos)
