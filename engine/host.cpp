@@ -569,8 +569,6 @@ void HostEndOnSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-bool HostSignalled() { return g_signalled != 0; }
-
 // --- Timers --------------------------------------------------------------------------------------------
 int HostTimerCreate(int intervalMs, std::function<void()> handler) {
   Host& h = H();

@@ -56,8 +56,6 @@ void HostCloseMainWindow();
 // whatever state the game is (a second one ends the process at once). Without
 // this call the signals keep their default action.
 void HostEndOnSignals();
-// True once such a signal has arrived.
-bool HostSignalled();
 
 // --- Window timers -------------------------------------------------------------------
 // A timer fires its handler between frames once its interval has passed since it
