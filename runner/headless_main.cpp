@@ -1,9 +1,8 @@
 // grimvale-headless: the game and its engine without a window or a sound
 // device, driven frame by frame on a fixed 1/60 s clock. For tests,
-// automation and demos; the game itself takes no command line.
+// automation and demos.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
