@@ -1,4 +1,81 @@
-// The game's entry point.
+// The game's entry point: a few options a player expects, the player's data
+// folder, and Ctrl+C or a termination request ending the game cleanly.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "data/data_dir.h"
+#include "engine/host.h"
+
+#ifndef GRIMVALE_VERSION
+#define GRIMVALE_VERSION "unknown"
+#endif
+
 int GrimvaleMain();
 
-int main() { return GrimvaleMain(); }
+namespace {
+
+const char* HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr ? entry->pw_dir : nullptr;
+}
+
+void PrintHelp(std::ostream& out) {
+  const std::string defaultDir = ChooseDataDir("", std::getenv("XDG_DATA_HOME"), HomeFolder());
+  out << "Usage: grimvale [--data-dir DIR] [--help] [--version]\n"
+         "A dark-fantasy side-scroller: walk east, fight monsters, beat the bosses.\n"
+         "The game's texts are in Russian.\n"
+         "\n"
+         "Options:\n"
+         "  --data-dir DIR  keep the settings, the high scores and the saved game in DIR\n"
+         "                  (now: "
+      << (defaultDir.empty() ? std::string("none, HOME is not set") : defaultDir)
+      << ")\n"
+         "  --help          show this help and exit\n"
+         "  --version       show the version and exit\n"
+         "\n"
+         "Keys in a level: Left and Right walk, Up jumps, Left Ctrl or Down strikes,\n"
+         "Space casts the selected spell, A and Z choose it, Pause pauses,\n"
+         "Escape leaves for the menu, F12 hides the game, Alt+Enter toggles full screen.\n"
+         "Menus: arrows choose, Enter confirms, Escape goes back.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dataDirOption;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp(std::cout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "grimvale " << GRIMVALE_VERSION << "\n";
+      return 0;
+    }
+    if (arg == "--data-dir" && i + 1 < argc && argv[i + 1][0] != '\0') {
+      dataDirOption = argv[++i];
+    } else if (arg.rfind("--data-dir=", 0) == 0 && arg.size() > std::strlen("--data-dir=")) {
+      dataDirOption = arg.substr(std::strlen("--data-dir="));
+    } else {
+      std::cerr << "grimvale: " << (arg == "--data-dir" ? "--data-dir needs a folder" : "unknown option " + arg)
+                << "\nTry 'grimvale --help'.\n";
+      return 2;
+    }
+  }
+  const std::string dataDir = ChooseDataDir(dataDirOption, std::getenv("XDG_DATA_HOME"), HomeFolder());
+  if (dataDir.empty()) {
+    std::cerr << "grimvale: no home folder to keep the saves in; choose one with --data-dir DIR\n";
+    return 2;
+  }
+  SetDataDir(dataDir);
+  HostEndOnSignals();
+  return GrimvaleMain();
+}

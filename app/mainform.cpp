@@ -7,6 +7,7 @@
 #include "app/input.h"
 #include "app/music.h"
 #include "app/shell.h"
+#include "data/data_dir.h"
 #include "data/restart.h"
 #include "data/settings.h"
 #include "data/snapshot.h"
@@ -466,8 +467,12 @@ void EndGameOver() {
 }
 
 int GrimvaleMain() {
-  HostOptions options;  // game folder: the executable's
+  HostOptions options;  // game folder: beside the executable, or the installed share/grimvale
   HostInit(options);
+  if (!PrepareDataDir()) {
+    HostShutdown();
+    return 1;
+  }
   HostSetWindowTitle("Grimvale");
   MainForm->FormCreate();
   HostMessageLoop();

@@ -10,8 +10,6 @@
 
 namespace fs = std::filesystem;
 
-std::string PlayerFilePath(const std::string& gameFileName) { return HostResolvePath(gameFileName); }
-
 bool WritePlayerFile(const std::string& gameFileName, const std::vector<std::uint8_t>& bytes) {
   const fs::path target = PlayerFilePath(gameFileName);
   std::error_code ec;

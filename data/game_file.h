@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-// The path of one of the player's files, by its game name ("data\\boss.dat").
-// Every read, write and removal of the restart record and the snapshot goes
-// through here, so moving the player's folder is a change in one place.
-std::string PlayerFilePath(const std::string& gameFileName);
+#include "data/data_dir.h"  // PlayerFilePath: where each of the player's files lives
 
 // Writes the bytes beside the file first and renames the copy over it, so a
 // crash never leaves a torn file. A failure is one line on stderr and false.

@@ -8,6 +8,7 @@
 
 #include "app/cp866.h"
 #include "engine/host.h"
+#include "data/data_dir.h"
 #include "data/restart.h"
 
 TSettings Settings;
@@ -121,7 +122,7 @@ namespace {
 template <std::size_t N>
 bool WriteRecordFile(const char* gameName, const std::array<std::uint8_t, N>& bytes) {
   namespace fs = std::filesystem;
-  const fs::path target = HostResolvePath(gameName);
+  const fs::path target = PlayerFilePath(gameName);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   const fs::path temp = target.string() + ".tmp";
@@ -149,7 +150,7 @@ enum class ReadResult { Ok, Missing, Bad };
 template <std::size_t N>
 ReadResult ReadRecordFile(const char* gameName, std::array<std::uint8_t, N>& bytes) {
   namespace fs = std::filesystem;
-  const fs::path path = HostResolvePath(gameName);
+  const fs::path path = PlayerFilePath(gameName);
   std::error_code ec;
   if (!fs::exists(path, ec)) return ReadResult::Missing;
   std::ifstream in(path, std::ios::binary);
@@ -162,7 +163,7 @@ ReadResult ReadRecordFile(const char* gameName, std::array<std::uint8_t, N>& byt
 // game goes on with the defaults.
 void SetAside(const char* gameName) {
   namespace fs = std::filesystem;
-  const fs::path path = HostResolvePath(gameName);
+  const fs::path path = PlayerFilePath(gameName);
   const fs::path bad = path.string() + ".bad";
   std::error_code ec;
   fs::rename(path, bad, ec);

@@ -2,6 +2,7 @@
 // loop, path resolution and starting other programs.
 #include <SDL_image.h>
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "engine/internal.h"
 
@@ -88,6 +90,24 @@ bool PathExists(const std::string& path) {
   struct stat info{};
   return stat(path.c_str(), &info) == 0;
 }
+
+#ifndef GRIMVALE_ASSETS_FROM_BIN
+#define GRIMVALE_ASSETS_FROM_BIN "../share/grimvale"
+#endif
+
+// A built program finds its assets beside it; an installed one in the data
+// folder of its prefix.
+std::string DefaultGameFolder() {
+  const std::string exeFolder = ExecutableFolder();
+  if (PathExists(exeFolder + "/data")) return exeFolder;
+  const std::string installed = exeFolder + "/" + GRIMVALE_ASSETS_FROM_BIN;
+  return PathExists(installed + "/data") ? installed : exeFolder;
+}
+
+// Set by the signal handler, read by the game thread between frames.
+volatile sig_atomic_t g_signalled = 0;
+
+void OnTerminationSignal(int) { g_signalled = 1; }
 
 // The entry of `folder` whose name equals `name` ignoring ASCII case.
 std::string FindCaseless(const std::string& folder, const std::string& name) {
@@ -396,7 +416,7 @@ void HostInit(const HostOptions& options) {
   if (h.initialized && (h.options.headless != options.headless || !options.headless)) HostShutdown();
   h.initialized = true;
   h.options = options;
-  if (h.options.gameDir.empty()) h.options.gameDir = ExecutableFolder();
+  if (h.options.gameDir.empty()) h.options.gameDir = DefaultGameFolder();
   while (h.options.gameDir.size() > 1 && h.options.gameDir.back() == '/') h.options.gameDir.pop_back();
   if (h.options.maxFps <= 0) h.options.maxFps = 60;
 
@@ -422,9 +442,10 @@ void HostInit(const HostOptions& options) {
   h.lastFrameCounter = h.counterBase;
 
   if (!h.options.headless && !h.sdlVideo) {
-    // The close button asks the game (a window event); only a signal should
-    // arrive as a quit.
+    // The close button asks the game (a window event). Signals are the
+    // host's (HostEndOnSignals), not a quit request the game could refuse.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::cerr << "grimvale: cannot start SDL video: " << SDL_GetError() << std::endl;
     } else {
@@ -533,6 +554,10 @@ void EngineSetTime(GameTime seconds) {
 bool HostRunFrame() {
   Host& h = H();
   if (!h.initialized || h.mainClosed) return false;
+  if (g_signalled) {
+    HostCloseMainWindow();
+    return false;
+  }
   ReapChildren();
   ProcessEvents();
   RunDueTimers();
@@ -587,6 +612,16 @@ void HostCloseMainWindow() {
   Host& h = H();
   h.mainClosed = true;
   if (h.window) SDL_HideWindow(h.window);
+}
+
+void HostEndOnSignals() {
+  struct sigaction action{};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal finds the default action back and ends a stuck process.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 // --- Timers --------------------------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 #include "engine/engine.h"
 
 struct HostOptions {
-  // Folder that holds data/, sound/ and wdata/. Empty: the executable's folder.
+  // Folder that holds data/, sound/ and wdata/. Empty: the executable's folder,
+  // or for an installed program (no data/ beside it) ../share/grimvale.
   std::string gameDir;
   // No window, no audio device: frames are drawn offscreen only when asked for
   // (screenshots) and the clock advances exactly 1/60 s per frame.
@@ -51,6 +52,10 @@ bool HostRunFrame();
 void HostMessageLoop();
 // Closes the main window: the message loop ends after the current iteration.
 void HostCloseMainWindow();
+// From now on SIGINT and SIGTERM end the message loop at the next frame, in
+// whatever state the game is (a second one ends the process at once). Without
+// this call the signals keep their default action.
+void HostEndOnSignals();
 
 // --- Window timers -------------------------------------------------------------------
 // A timer fires its handler between frames once its interval has passed since it

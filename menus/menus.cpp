@@ -16,6 +16,7 @@
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
+#include "data/data_dir.h"
 #include "data/restart.h"
 #include "data/settings.h"
 #include "online/links.h"
@@ -461,7 +462,7 @@ void TRecordsMenu::OpenRecordsSite() {
 
 void TRecordsMenu::ClearRecords() {
   std::error_code ignored;
-  std::filesystem::remove(HostResolvePath(kRecordsFile), ignored);
+  std::filesystem::remove(PlayerFilePath(kRecordsFile), ignored);
   static constexpr auto kDefaultName = cp866("ТОРН");
   for (int i = 1; i <= 10; ++i) {
     TRecordEntry& entry = Records.entries[i - 1];

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/data_dir.h"
 #include "engine/host.h"
 #include "online/links.h"
 #include "online/score_scheme.h"
@@ -111,7 +112,7 @@ namespace {
 
 // The address the file names, the default when it is missing or names none.
 std::string ReadServerSetting() {
-  const std::string path = HostResolvePath(kOnlineSettingsFile);
+  const std::string path = PlayerFilePath(kOnlineSettingsFile);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (!WriteDefaultFile(path)) std::fprintf(stderr, "grimvale: cannot write %s\n", path.c_str());

@@ -1,9 +1,8 @@
 // grimvale-headless: the game and its engine without a window or a sound
 // device, driven frame by frame on a fixed 1/60 s clock. For tests,
-// automation and demos; the game itself takes no command line.
+// automation and demos.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -164,16 +163,13 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  if (run.gameDir.empty()) {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    run.gameDir = ec ? std::string(".") : exe.parent_path().string();
-  }
-
   HostOptions options;
-  options.gameDir = run.gameDir;
+  options.gameDir = run.gameDir;  // empty: beside the runner, or the installed tree
   options.headless = true;
   HostInit(options);
+  // Ctrl+C or a termination request ends the run after the current frame,
+  // with the files as the game last wrote them.
+  HostEndOnSignals();
   MainForm->FormCreate();
   // After the form's clock seeding, so a run is reproducible.
   if (run.haveSeed) RandomSeed(run.seed);

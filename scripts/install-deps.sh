@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev googletest
   libsqlite3-dev libcpp-httplib-dev
   chromium
+  xdg-utils desktop-file-utils appstream
 )
 
 missing=()

@@ -87,6 +87,8 @@ struct OrderCase {
   std::vector<Layer> layers;  // in creation order
   std::uint32_t onTop;
 };
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class EngineDrawOrderTest : public EngineTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -130,6 +132,8 @@ struct SwapCase {
   std::vector<int> swaps;   // 1 A, 2 B
   int showing;
 };
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
 
 class EngineSwapTest : public EngineTest, public ::testing::WithParamInterface<SwapCase> {};
 

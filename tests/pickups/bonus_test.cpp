@@ -93,6 +93,8 @@ struct CollectCase {
   int scoreAfter, lifeAfter;
   std::vector<std::string> sounds;
 };
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const CollectCase& c, std::ostream* os) { *os << c.name; }
 
 class CollectTest : public FightFixture, public testing::WithParamInterface<CollectCase> {};
 

@@ -112,6 +112,11 @@ TEST_P(GeneratedMusic, LoadsLastsOneToTwoMinutesAndWrapsToItsStart) {
   xmp_free_context(ctx);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, GeneratedMusic, ::testing::Values("sound\\1.xm", "sound\\2.xm"));
+INSTANTIATE_TEST_SUITE_P(Tracks, GeneratedMusic, ::testing::Values("sound\\1.xm", "sound\\2.xm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           // 1.xm plays in the menus, 2.xm during a game.
+                           return std::string(info.param).find("1.xm") != std::string::npos ? "MenuTrack"
+                                                                                            : "GameTrack";
+                         });
 
 }  // namespace
