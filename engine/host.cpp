@@ -62,6 +62,7 @@ struct Host {
   std::map<std::string, Mix_Chunk*> chunks;
   std::vector<pid_t> children;
   std::vector<std::string> shellOpens;  // every target handed to the opener, for tests
+  std::uint64_t presents = 0;           // frames shown in the window
 };
 
 Host& H() {
@@ -491,6 +492,7 @@ bool HostRunFrame() {
   if (h.target) {
     DrawScene(*h.target, st.prints);
     SDL_RenderPresent(h.renderer);
+    h.presents++;
   }
   // The frame has shown its prints; keep them only for inspection.
   st.lastPrints = std::move(st.prints);
@@ -678,6 +680,8 @@ bool HostShellOpen(const std::string& target) {
   H().shellOpens.push_back(target);
   return Spawn("xdg-open", {"xdg-open", target}, true);
 }
+
+std::uint64_t EnginePresentedFrames() { return H().presents; }
 
 std::vector<std::string> EngineTakeShellOpens() {
   std::vector<std::string> taken;

@@ -178,6 +178,21 @@ class RenderTarget {
   std::map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;
 };
 
+// The bench's view of one draw call, replayed later with plain SDL calls to
+// compare the engine's cost against the bare drawing it asks for.
+struct RecordedDraw {
+  SDL_Texture* texture = nullptr;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_Color mod{255, 255, 255, 255};
+  std::vector<SDL_Vertex> vertices;  // geometry when not empty
+  std::vector<int> indices;
+  bool hasSource = false;  // else a copy of the whole texture
+  SDL_Rect source{};
+  SDL_FRect destination{};
+};
+// While set, DrawScene appends every draw call it makes here.
+void SetDrawRecorder(std::vector<RecordedDraw>* recorder);
+
 // Clears to black and draws the whole scene: sprites by priority, particles,
 // then the prints.
 void DrawScene(RenderTarget& target, const std::vector<PrintInfo>& prints);

@@ -127,6 +127,32 @@ float PixelY(float y) { return (kViewHalfH - y) * kPixelsPerUnit; }
 
 constexpr float kAdditiveIntensity = 0.3f;
 
+std::vector<RecordedDraw>* gRecorder = nullptr;
+
+void RecordGeometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int count,
+                    const int* indices, int indexCount) {
+  if (!gRecorder) return;
+  RecordedDraw draw;
+  draw.texture = texture;
+  draw.blend = blend;
+  draw.vertices.assign(vertices, vertices + count);
+  draw.indices.assign(indices, indices + indexCount);
+  gRecorder->push_back(std::move(draw));
+}
+
+void RecordCopy(SDL_Texture* texture, SDL_BlendMode blend, SDL_Color mod, const SDL_Rect* source,
+                const SDL_FRect& destination) {
+  if (!gRecorder) return;
+  RecordedDraw draw;
+  draw.texture = texture;
+  draw.blend = blend;
+  draw.mod = mod;
+  draw.hasSource = source != nullptr;
+  if (source) draw.source = *source;
+  draw.destination = destination;
+  gRecorder->push_back(std::move(draw));
+}
+
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 void DrawOneSprite(RenderTarget& target, const Sprite& sprite) {
@@ -168,6 +194,7 @@ void DrawOneSprite(RenderTarget& target, const Sprite& sprite) {
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(target.renderer(), sdl, vertices, 4, indices, 6);
+  RecordGeometry(sdl, SDL_BLENDMODE_BLEND, vertices, 4, indices, 6);
 }
 
 void DrawParticles(RenderTarget& target) {
@@ -191,6 +218,13 @@ void DrawParticles(RenderTarget& target) {
       const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
       SDL_FRect dst{PixelX(cx - p.w / 2), PixelY(cy + p.h / 2), p.w * kPixelsPerUnit, p.h * kPixelsPerUnit};
       SDL_RenderCopyF(target.renderer(), sdl, nullptr, &dst);
+      if (gRecorder) {
+        Uint8 r = 0, g = 0, b = 0, a = 0;
+        SDL_GetTextureColorMod(sdl, &r, &g, &b);
+        SDL_GetTextureAlphaMod(sdl, &a);
+        RecordCopy(sdl, system.mode == 0 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, SDL_Color{r, g, b, a}, nullptr,
+                   dst);
+      }
     }
   }
 }
@@ -230,6 +264,8 @@ void DrawPrint(RenderTarget& target, const PrintInfo& print) {
       const float gy = cellTop - g.bearingY * sy;
       SDL_FRect dst{PixelX(gx), PixelY(gy), g.w * sx * kPixelsPerUnit, g.h * sy * kPixelsPerUnit};
       SDL_RenderCopyF(target.renderer(), sdl, &src, &dst);
+      RecordCopy(sdl, SDL_BLENDMODE_BLEND, SDL_Color{ToByte(print.r), ToByte(print.g), ToByte(print.b), ToByte(print.a)},
+                 &src, dst);
     }
     pen += Advance(*font, c) * sx + print.spacing;
   }
@@ -241,6 +277,8 @@ void Clear(RenderTarget& target) {
 }
 
 }  // namespace
+
+void SetDrawRecorder(std::vector<RecordedDraw>* recorder) { gRecorder = recorder; }
 
 void WarnOnce(const std::string& key, const std::string& message) {
   if (TheCaches().warned.insert(key).second) std::cerr << message << std::endl;
