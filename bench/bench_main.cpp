@@ -280,7 +280,7 @@ int ChildFirstFrame() {
 // The main menu left alone at the game's frame cap.
 int ChildStillMenu() {
   StartGame(false, 60);
-  for (int i = 0; i < 150; ++i) HostRunFrame();  // the menu fades in
+  for (int i = 0; i < 240; ++i) HostRunFrame();  // the menu fades in over two seconds
   rusage r0{};
   getrusage(RUSAGE_SELF, &r0);
   const double w0 = Wall();
