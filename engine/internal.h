@@ -187,6 +187,16 @@ class RenderTarget {
   SDL_Renderer* renderer() const { return renderer_; }
   SDL_Texture* TextureFor(const std::shared_ptr<Image>& image);
   bool Holds(const void* resource) const { return textures_.count(resource) != 0; }
+  // Bytes of pixels the renderer holds for this target (4 a pixel).
+  std::size_t TextureBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& entry : textures_) {
+      int w = 0, h = 0;
+      SDL_QueryTexture(entry.second.second, nullptr, nullptr, &w, &h);
+      bytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    }
+    return bytes;
+  }
   SDL_Texture* TextureFor(const std::shared_ptr<FontData>& font);
   void DropTextures();
 

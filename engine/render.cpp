@@ -1,6 +1,7 @@
 // Pictures, fonts and meshes from disk, and drawing the engine's state through
 // an SDL renderer (the window's, or a software one for screenshots).
 #include <SDL_image.h>
+#include <malloc.h>
 #include <png.h>
 #include <csetjmp>
 
@@ -330,31 +331,42 @@ void Decode(Image& image) {
 }
 
 // Decodes the pictures the target is about to need for these sprites (each
-// one drawn) on several threads at once: a screen's first frame needs dozens.
-// The upload stays on this thread.
+// one drawn) on several threads at once, a few at a time, and uploads each
+// batch before the next: a screen's first frame needs dozens, and holding all
+// their pixels at once would only raise the peak of memory.
 void DecodeAhead(RenderTarget& target, const std::vector<const Sprite*>& sprites) {
-  std::vector<Image*> needed;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (cores < 2) return;
+  std::vector<std::shared_ptr<Image>> needed;
   for (const Sprite* sprite : sprites) {
-    Image* image = ImageOf(*DrawnTexture(*sprite)).get();
-    if (!image->surface && !target.Holds(image) &&
+    const std::shared_ptr<Image>& image = ImageOf(*DrawnTexture(*sprite));
+    if (!image->surface && !target.Holds(image.get()) &&
         std::find(needed.begin(), needed.end(), image) == needed.end()) {
       needed.push_back(image);
     }
   }
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (needed.size() < 2 || cores < 2) return;
-  std::vector<SDL_Surface*> decoded(needed.size(), nullptr);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < needed.size(); i = next++) decoded[i] = DecodePicture(needed[i]->resolved);
-  };
-  std::vector<std::thread> workers;
-  const std::size_t helpers = std::min<std::size_t>(cores, needed.size()) - 1;
-  for (std::size_t i = 0; i < helpers; ++i) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
-  // A picture that could not be read is decoded again by Decode, which warns.
-  for (std::size_t i = 0; i < needed.size(); ++i) needed[i]->surface = decoded[i];
+  if (needed.size() < 2) return;
+  const std::size_t batch = 2 * static_cast<std::size_t>(cores);
+  for (std::size_t from = 0; from < needed.size(); from += batch) {
+    const std::size_t to = std::min(needed.size(), from + batch);
+    std::vector<SDL_Surface*> decoded(to - from, nullptr);
+    std::atomic<std::size_t> next{from};
+    auto work = [&] {
+      for (std::size_t i = next++; i < to; i = next++) decoded[i - from] = DecodePicture(needed[i]->resolved);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < std::min<std::size_t>(cores, to - from); ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    // A picture that could not be read is decoded again by Decode, which warns.
+    for (std::size_t i = from; i < to; ++i) {
+      needed[i]->surface = decoded[i - from];
+      target.TextureFor(needed[i]);
+    }
+  }
+  // The decoders' scratch memory, freed, goes back to the system rather than
+  // staying with the process for the rest of its run.
+  malloc_trim(0);
 }
 }  // namespace
 

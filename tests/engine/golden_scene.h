@@ -12,7 +12,7 @@
 
 namespace enginetest {
 
-inline constexpr std::uint64_t kGoldenSceneHash = 0;  // set below from the recorded picture
+inline constexpr std::uint64_t kGoldenSceneHash = 8921173343561419023ull;
 
 // Writes the scene's files under `dir` and builds it in the running engine.
 inline void BuildGoldenScene(const std::filesystem::path& dir) {

@@ -38,6 +38,8 @@ TEST_F(StillMenuTest, MainMenuLeftAlonePresentsNoNewFrames) {
   Frame(200);
   EXPECT_EQ(PresentsOver(60), 0u);
   // The pointer moving over the menu moves the cursor sprite: drawn again.
+  // (Full-screen settings read the engine's pointer, which the test can move.)
+  Settings.windowMode = 0;
   EngineMouseMove(100, 100);
   EXPECT_GE(PresentsOver(1), 1u);
   EXPECT_EQ(PresentsOver(60), 0u);

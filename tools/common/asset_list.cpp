@@ -9,7 +9,7 @@ void Pic(std::vector<AssetSpec>& out, const std::string& name, float sx, float s
   out.push_back({name, AssetType::Picture, sx, sy});
 }
 
-// A landscape plane saved at the size the game draws it.
+// A big picture (a landscape plane, a full screen) saved at the size the game draws it.
 void Plane(std::vector<AssetSpec>& out, const std::string& name, float sx, float sy) {
   out.push_back({name, AssetType::Picture, sx, sy, true});
 }
@@ -27,8 +27,10 @@ std::vector<AssetSpec> Build() {
   std::vector<AssetSpec> a;
   // Shared pictures made at engine init.
   a.push_back({"data\\sprite.x", AssetType::Mesh});
-  Pic(a, "data\\loading.png", 20, 15);
-  Pic(a, "data\\background.png", 20, 15);
+  // Full-screen pictures are saved at the screen's size: decoding them is most
+  // of the time to the first menu frame.
+  Plane(a, "data\\loading.png", 20, 15);
+  Plane(a, "data\\background.png", 20, 15);
   Pic(a, "data\\gameover.png", 18, 8);
   Pic(a, "data\\cursor.png", 1, 1);
   a.push_back({"data\\_font\\Lezvie KK.wid", AssetType::Font});

@@ -16,8 +16,9 @@ struct AssetSpec {
   // canvas is (scaleX * 80, scaleY * 80) pixels.
   float scaleX = 0;
   float scaleY = 0;
-  // The far and middle landscape planes are saved at the size they are drawn
-  // (40 pixels per unit, the canvas halved): twice the pixels only cost memory.
+  // The far and middle landscape planes and the full-screen pictures are saved
+  // at the size they are drawn (40 pixels per unit, the canvas halved): twice
+  // the pixels only cost memory and decoding time.
   bool atDrawnSize = false;
 };
 
