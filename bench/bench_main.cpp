@@ -245,6 +245,8 @@ int ChildSouls(int souls) {
   }
   Print("frame_ms", (Cpu() - c0) / static_cast<double>(frame - first) * 1000);
   Print("particles", EngineParticleCount());
+  // To look at the souls: GRIMVALE_BENCH_SHOT=file.png grimvale-bench --child souls 16
+  if (const char* shot = std::getenv("GRIMVALE_BENCH_SHOT")) EngineSaveScreenshot(shot);
   HostShutdown();
   return 0;
 }
