@@ -437,33 +437,26 @@ int Parent(int runs) {
                   Fixed(ratio, 2) + " (" + Fixed(Median(engineMs), 2) + " / " + Fixed(Median(plainMs), 2) + " ms)",
                   "about 1.2", ratio <= 1.25});
 
-  std::vector<double> none, sixteen;
-  for (int i = 0; i < runs; ++i) {
-    ChildResult a = RunChild({"souls", "0"});
-    ChildResult b = RunChild({"souls", "16"});
-    if (a.ok && b.ok) {
-      none.push_back(a.values["frame_ms"]);
-      sixteen.push_back(b.values["frame_ms"]);
+  // Two cases run alternately, so a busy spell of the machine weighs on both.
+  auto compare = [&](const char* figure, const std::string& mode, const char* base, const char* more,
+                     const std::string& key, const char* unit, int digits, const char* goal, double bound) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+      ChildResult x = RunChild({mode, base});
+      ChildResult y = RunChild({mode, more});
+      if (x.ok && y.ok) {
+        a.push_back(x.values[key]);
+        b.push_back(y.values[key]);
+      }
     }
-  }
-  const double soulRatio = Median(sixteen) / Median(none);
-  rows.push_back({"frame with 16 souls / with none (loop + draw, CPU)",
-                  Fixed(soulRatio, 2) + " (" + Fixed(Median(sixteen), 2) + " / " + Fixed(Median(none), 2) + " ms)",
-                  "<= 1.10", soulRatio <= 1.10});
-
-  std::vector<double> one, four;
-  for (int i = 0; i < runs; ++i) {
-    ChildResult a = RunChild({"scaling", "1"});
-    ChildResult b = RunChild({"scaling", "4"});
-    if (a.ok && b.ok) {
-      one.push_back(a.values["frame_us"]);
-      four.push_back(b.values["frame_us"]);
-    }
-  }
-  const double scaling = Median(four) / Median(one);
-  rows.push_back({"game frame with 4x objects / 1x (CPU)",
-                  Fixed(scaling, 2) + " (" + Fixed(Median(four), 1) + " / " + Fixed(Median(one), 1) + " us)",
-                  "<= 4.5", scaling <= 4.5});
+    const double ratio = Median(b) / Median(a);
+    rows.push_back({figure,
+                    Fixed(ratio, 2) + " (" + Fixed(Median(b), digits) + " / " + Fixed(Median(a), digits) + " " + unit + ")",
+                    goal, ratio <= bound});
+  };
+  compare("frame with 16 souls / with none (loop + draw, CPU)", "souls", "0", "16", "frame_ms", "ms", 2, "<= 1.10",
+          1.10);
+  compare("game frame with 4x objects / 1x (CPU)", "scaling", "1", "4", "frame_us", "us", 1, "<= 4.5", 4.5);
 
   std::vector<double> firstWall, firstCpu;
   for (int i = 0; i < runs; ++i) {
