@@ -50,6 +50,8 @@ struct TempoCase {
   int orders, rows, bpm;
 };
 
+void PrintTo(const TempoCase& c, std::ostream* out) { *out << c.name; }
+
 class QuietMusicTest : public EngineTest, public testing::WithParamInterface<TempoCase> {};
 
 TEST_P(QuietMusicTest, OrderFollowsTheRealPlayerFrameByFrame) {

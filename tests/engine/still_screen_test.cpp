@@ -52,6 +52,9 @@ struct ChangeCase {
   bool presents;
 };
 
+// Cases show by name in test listings.
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
 class FrameChangeTest : public EngineTest, public testing::WithParamInterface<ChangeCase> {
  protected:
   void SetUp() override {
