@@ -95,6 +95,7 @@ void DestroyAllObjects() {
   st.prints.clear();
   st.lastPrints.clear();
   st.printsTouched = false;
+  st.sceneChanged = true;
 }
 
 void ResetEngineState() {
@@ -146,6 +147,7 @@ void iScreenWipe(float r, float g, float b) {
   SDL_SetRenderDrawColor(target->renderer(), c(r), c(g), c(b), 255);
   SDL_RenderClear(target->renderer());
   PresentNow();
+  State().sceneChanged = true;  // the next frame draws over the wipe
 }
 
 // --- Sprites ------------------------------------------------------------------------
@@ -158,7 +160,10 @@ iHandle iSpriteCreate(const char* mesh, iHandle) {
 }
 
 void iSpriteTextureSet(iHandle sprite, iHandle texture) {
-  if (Sprite* s = Find(State().sprites, sprite)) s->texture = texture;
+  if (Sprite* s = Find(State().sprites, sprite); s && s->texture != texture) {
+    s->texture = texture;
+    SpriteChanged(*s);
+  }
 }
 
 void iSpriteTextureSwap(iHandle sprite, iHandle texture) {
@@ -168,10 +173,14 @@ void iSpriteTextureSwap(iHandle sprite, iHandle texture) {
   Sprite* s = Find(State().sprites, sprite);
   if (!s || s->texture == texture) return;
   s->texture = texture;
+  SpriteChanged(*s);
 }
 
 void iSpriteLocationSet(iHandle sprite, iVector2 location) {
-  if (Sprite* s = Find(State().sprites, sprite)) s->location = location;
+  Sprite* s = Find(State().sprites, sprite);
+  if (!s || (s->location.x == location.x && s->location.y == location.y)) return;
+  s->location = location;
+  SpriteChanged(*s);
 }
 
 void iSpriteLocation(iHandle sprite, iVector2& location) { location = iSpriteLocation(sprite); }
@@ -182,38 +191,55 @@ iVector2 iSpriteLocation(iHandle sprite) {
 }
 
 void iSpriteScaleSet(iHandle sprite, iVector2 scale) {
-  if (Sprite* s = Find(State().sprites, sprite)) s->scale = scale;
+  Sprite* s = Find(State().sprites, sprite);
+  if (!s || (s->scale.x == scale.x && s->scale.y == scale.y)) return;
+  s->scale = scale;
+  SpriteChanged(*s);
 }
 
 void iSpriteOrientationSet(iHandle sprite, float degrees) {
-  if (Sprite* s = Find(State().sprites, sprite)) s->orientation = degrees;
+  Sprite* s = Find(State().sprites, sprite);
+  if (!s || s->orientation == degrees) return;
+  s->orientation = degrees;
+  SpriteChanged(*s);
 }
 
 void iSpriteColorSet(iHandle sprite, float r, float g, float b, float a) {
-  if (Sprite* s = Find(State().sprites, sprite)) {
-    s->r = r;
-    s->g = g;
-    s->b = b;
-    s->a = a;
-  }
+  Sprite* s = Find(State().sprites, sprite);
+  if (!s || (s->r == r && s->g == g && s->b == b && s->a == a)) return;
+  s->r = r;
+  s->g = g;
+  s->b = b;
+  s->a = a;
+  SpriteChanged(*s);
 }
 
 void iSpritePrioritySet(iHandle sprite, int priority) {
-  if (Sprite* s = Find(State().sprites, sprite)) {
-    s->priority = priority;
-    s->prioritySet = true;
-  }
+  Sprite* s = Find(State().sprites, sprite);
+  if (!s || (s->prioritySet && s->priority == priority)) return;
+  s->priority = priority;
+  s->prioritySet = true;
+  SpriteChanged(*s);
 }
 
 void iSpriteShow(iHandle sprite) {
-  if (Sprite* s = Find(State().sprites, sprite)) s->visible = true;
+  Sprite* s = Find(State().sprites, sprite);
+  if (!s || s->visible) return;
+  s->visible = true;
+  SpriteChanged(*s);
 }
 
 void iSpriteHide(iHandle sprite) {
-  if (Sprite* s = Find(State().sprites, sprite)) s->visible = false;
+  Sprite* s = Find(State().sprites, sprite);
+  if (!s || !s->visible) return;
+  SpriteChanged(*s);
+  s->visible = false;
 }
 
-void iSpriteDestroy(iHandle sprite) { State().sprites.erase(sprite); }
+void iSpriteDestroy(iHandle sprite) {
+  if (Sprite* s = Find(State().sprites, sprite)) SpriteChanged(*s);
+  State().sprites.erase(sprite);
+}
 
 void iSpriteRender(iHandle sprite, int mode) {
   if (mode != -1 || !Find(State().sprites, sprite)) return;
@@ -221,14 +247,16 @@ void iSpriteRender(iHandle sprite, int mode) {
   if (!target) return;
   DrawSpriteAlone(*target, sprite);
   PresentNow();
+  State().sceneChanged = true;
 }
 
 // --- Textures -------------------------------------------------------------------------
 iHandle iTextureCreate(const char* file) {
   Texture texture;
   texture.file = SafeText(file);
-  texture.resolved = HostResolvePath(texture.file);
-  if (!HostFileExists(texture.file)) {
+  bool found = false;
+  texture.resolved = ResolveGamePath(texture.file, found);
+  if (!found) {
     WarnOnce("picture:" + texture.resolved,
              "grimvale: missing picture \"" + texture.file + "\" (" + texture.resolved + "), showing a placeholder");
   }
@@ -237,7 +265,9 @@ iHandle iTextureCreate(const char* file) {
   return handle;
 }
 
-void iTextureDestroy(iHandle texture) { State().textures.erase(texture); }
+void iTextureDestroy(iHandle texture) {
+  if (State().textures.erase(texture)) State().sceneChanged = true;
+}
 
 // --- Text -------------------------------------------------------------------------------
 iHandle iFontCreate(const char* file, iHandle) {
@@ -300,11 +330,12 @@ void iPrintsHide() {
 iHandle iSoundCreate(const char* file, int) {
   Sound sound;
   sound.file = SafeText(file);
-  const std::string resolved = HostResolvePath(sound.file);
+  bool found = false;
+  const std::string resolved = ResolveGamePath(sound.file, found);
   if (AudioOpen()) {
     sound.chunk = LoadChunk(resolved);
     if (!sound.chunk) WarnOnce("sound:" + resolved, "grimvale: sound \"" + sound.file + "\" cannot be loaded, it stays silent");
-  } else if (!HostFileExists(sound.file)) {
+  } else if (!found) {
     WarnOnce("sound:" + resolved, "grimvale: missing sound \"" + sound.file + "\" (" + resolved + ")");
   }
   iHandle handle = NewHandle();
@@ -349,11 +380,12 @@ bool iMouseButtonClick(int button) { return button >= 0 && button < 3 && State()
 iHandle iParticleCreate(const char* textureFile, int maxParticles) {
   ParticleSystem system;
   system.file = SafeText(textureFile);
-  system.resolved = HostResolvePath(system.file);
+  bool found = false;
+  system.resolved = ResolveGamePath(system.file, found);
   // The game asks for "10": read as hundreds, so a puff of 20 a frame living
   // half a second is not starved.
   system.capacity = static_cast<std::size_t>(std::max(maxParticles, 1)) * 100;
-  if (!HostFileExists(system.file)) {
+  if (!found) {
     WarnOnce("picture:" + system.resolved, "grimvale: missing particle picture \"" + system.file + "\" (" +
                                                system.resolved + "), showing a placeholder");
   }

@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cctype>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <iostream>
 #include <iterator>
 
@@ -70,6 +74,8 @@ struct Host {
   std::vector<pid_t> children;
   bool relaunchRequested = false;
   std::vector<std::string> shellOpens;  // every target handed to the opener, for tests
+  std::uint64_t presents = 0;           // frames shown in the window
+  bool particlesShown = false;          // the last presented frame had particles
 };
 
 Host& H() {
@@ -109,19 +115,72 @@ volatile sig_atomic_t g_signalled = 0;
 
 void OnTerminationSignal(int) { g_signalled = 1; }
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case.
-std::string FindCaseless(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return {};
-  std::string found;
+// One listing per folder of the game's files, read once: a game file name is
+// then resolved without touching the disk. A name the listing lacks makes the
+// folder be read again when it has changed since (a file added after start).
+struct FolderListing {
+  bool exists = false;
+  struct timespec changed{};
+  std::set<std::string> names;
+  std::map<std::string, std::string> byLowerName;  // the first entry of each caseless name
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool ReadListing(const std::string& folder, FolderListing& listing) {
+  listing = FolderListing{};
+  struct stat info{};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  listing.exists = true;
+  listing.changed = info.st_mtim;
   while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    listing.names.insert(name);
+    listing.byLowerName.emplace(Lower(name), name);
   }
   closedir(dir);
-  return found;
+  return true;
+}
+
+std::map<std::string, FolderListing>& Listings() {
+  static std::map<std::string, FolderListing> listings;
+  return listings;
+}
+
+// The entry of `folder` named `name`, exactly when there is one, else ignoring
+// ASCII case; empty when there is none.
+std::string FindInFolder(const std::string& folder, const std::string& name) {
+  const std::string key = folder.empty() ? "/" : folder;
+  auto [it, fresh] = Listings().try_emplace(key);
+  FolderListing& listing = it->second;
+  if (fresh) ReadListing(key, listing);
+  auto look = [&]() -> std::string {
+    if (listing.names.count(name)) return name;
+    auto found = listing.byLowerName.find(Lower(name));
+    return found == listing.byLowerName.end() ? std::string() : found->second;
+  };
+  std::string match = look();
+  if (match.empty() && !fresh) {
+    struct stat info{};
+    const bool exists = stat(key.c_str(), &info) == 0;
+    if (exists != listing.exists || (exists && (info.st_mtim.tv_sec != listing.changed.tv_sec ||
+                                                info.st_mtim.tv_nsec != listing.changed.tv_nsec))) {
+      ReadListing(key, listing);
+      match = look();
+    } else if (exists && PathExists(key + "/" + name)) {
+      // Made within the folder time's resolution of the listing: same time, new file.
+      listing.names.insert(name);
+      listing.byLowerName.emplace(Lower(name), name);
+      match = name;
+    }
+  }
+  return match;
 }
 
 void FreeChunks() {
@@ -218,6 +277,21 @@ HostRect PictureInWindow() {
   return ScaledPictureRect(w, hgt);
 }
 
+bool ParticlesShowing() {
+  for (const auto& entry : State().particleSystems) {
+    if (entry.second.visible && !entry.second.particles.empty()) return true;
+  }
+  return false;
+}
+
+bool SamePrints(const std::vector<PrintInfo>& a, const std::vector<PrintInfo>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PrintInfo& x, const PrintInfo& y) {
+    return x.text == y.text && x.location.x == y.location.x && x.location.y == y.location.y &&
+           x.size.x == y.size.x && x.size.y == y.size.y && x.spacing == y.spacing && x.font == y.font &&
+           x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a && x.centered == y.centered;
+  });
+}
+
 void UpdatePointerFromWindow(int x, int y) {
   int px = 0, py = 0;
   WindowToPicture(PictureInWindow(), x, y, px, py);
@@ -308,6 +382,7 @@ void ProcessEvents() {
         DispatchWindowEvent(PendingWindowEvent::Close);
         break;
       case SDL_WINDOWEVENT:
+        State().sceneChanged = true;  // shown, exposed, resized: draw the picture again
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             DispatchWindowEvent(PendingWindowEvent::Close);
@@ -422,6 +497,7 @@ void HostInit(const HostOptions& options) {
 
   MusicStop();
   MusicFreeAll();
+  Listings().clear();
   ResetEngineState();
   FreeChunks();
   ClearResourceCaches();
@@ -478,6 +554,11 @@ void HostShutdown() {
 const HostOptions& HostGetOptions() { return H().options; }
 
 std::string HostResolvePath(const std::string& gameFileName) {
+  bool found = false;
+  return ResolveGamePath(gameFileName, found);
+}
+
+std::string gv::ResolveGamePath(const std::string& gameFileName, bool& found) {
   std::string name = gameFileName;
   std::replace(name.begin(), name.end(), '\\', '/');
   std::string path = (!name.empty() && name[0] == '/') ? std::string() : H().options.gameDir;
@@ -489,17 +570,15 @@ std::string HostResolvePath(const std::string& gameFileName) {
     const std::string part = name.substr(start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
-    std::string candidate = path + "/" + part;
-    if (exists && !PathExists(candidate)) {
-      const std::string match = FindCaseless(path, part);
-      if (match.empty()) {
-        exists = false;
-      } else {
-        candidate = path + "/" + match;
-      }
+    if (exists) {
+      const std::string match = FindInFolder(path, part);
+      exists = !match.empty();
+      path += "/" + (exists ? match : part);
+    } else {
+      path += "/" + part;
     }
-    path = candidate;
   }
+  found = exists;
   return path.empty() ? "/" : path;
 }
 
@@ -516,6 +595,7 @@ void StartEngine(bool windowed, const EngineHooks& hooks) {
   h.engineRunning = true;
   h.exitRequested = false;
   State().escEnabled = true;
+  State().sceneChanged = true;
   if (h.window) {
     SDL_SetWindowFullscreen(h.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (windowed) SDL_SetWindowSize(h.window, kScreenW, kScreenH);
@@ -570,8 +650,15 @@ bool HostRunFrame() {
 
   EngineState& st = State();
   if (h.target) {
-    DrawScene(*h.target, st.prints);
-    PresentFrame();
+    // A still screen is not drawn again: the window keeps showing the last frame.
+    const bool particles = ParticlesShowing();
+    if (st.sceneChanged || particles || h.particlesShown || !SamePrints(st.prints, st.lastPrints)) {
+      DrawScene(*h.target, st.prints);
+      PresentFrame();
+      h.presents++;
+    }
+    h.particlesShown = particles;
+    st.sceneChanged = false;
   }
   // The frame has shown its prints; keep them only for inspection.
   st.lastPrints = std::move(st.prints);
@@ -591,10 +678,8 @@ bool HostRunFrame() {
     const Uint64 now = SDL_GetPerformanceCounter();
     const Uint64 due = h.lastFrameCounter + frameTicks;
     if (now < due) {
-      const Uint64 waitMs = (due - now) * 1000 / frequency;
-      if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
-      while (SDL_GetPerformanceCounter() < due) {
-      }
+      // Sleep, never spin: presenting with vsync paces too when a frame is drawn.
+      std::this_thread::sleep_for(std::chrono::nanoseconds((due - now) * 1000000000ull / frequency));
     }
     const Uint64 after = SDL_GetPerformanceCounter();
     // After a long stall start afresh instead of racing to catch up.
@@ -786,6 +871,8 @@ bool HostShellOpen(const std::string& target) {
   H().shellOpens.push_back(target);
   return Spawn("xdg-open", {"xdg-open", target}, true);
 }
+
+std::uint64_t EnginePresentedFrames() { return H().presents; }
 
 std::vector<std::string> EngineTakeShellOpens() {
   std::vector<std::string> taken;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -34,8 +35,11 @@ inline constexpr float kParticleToWorldX = 4.0f;
 inline constexpr float kParticleToWorldY = 2.5f;
 
 // --- Decoded resources (cached by resolved path) ----------------------------
+// A picture file. Its pixels are decoded when a renderer first needs them and
+// freed once the renderer holds its own copy; another renderer decodes again.
 struct Image {
-  SDL_Surface* surface = nullptr;  // 32-bit with alpha
+  std::string resolved;
+  SDL_Surface* surface = nullptr;  // 32-bit with alpha, while decoded
   bool placeholder = false;
   ~Image();
 };
@@ -114,6 +118,9 @@ struct Emitter {
   iVector2 scaleFrom{1, 1}, scaleTo{1, 1};
 };
 
+struct EngineState;
+EngineState& State();
+
 // Everything the engine keeps between frames.
 struct EngineState {
   iHandle nextHandle = 1;
@@ -142,7 +149,16 @@ struct EngineState {
   // Particle random generator (independent from the game's).
   std::uint32_t particleSeed = 0x9e3779b9u;
   GameTime lastParticleStep = 0;
+
+  // Something drawn (a shown sprite, what the window shows) changed since the
+  // last presented frame; prints and particles are compared at the frame's end.
+  bool sceneChanged = true;
 };
+
+// Marks the picture as changed when the sprite is on screen.
+inline void SpriteChanged(const Sprite& sprite) {
+  if (sprite.visible) State().sceneChanged = true;
+}
 
 EngineState& State();
 // Destroys every engine object (sprites, textures, fonts, sounds, particles).
@@ -151,6 +167,7 @@ void DestroyAllObjects();
 void ResetEngineState();
 
 // --- Resource loading (render.cpp) -----------------------------------------
+// The one Image of a picture file, shared by every texture handle of it.
 std::shared_ptr<Image> LoadImage(const std::string& resolved);
 std::shared_ptr<FontData> LoadFont(const std::string& resolved);
 Quad LoadMesh(const std::string& gameFile);
@@ -169,14 +186,40 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
   SDL_Renderer* renderer() const { return renderer_; }
   SDL_Texture* TextureFor(const std::shared_ptr<Image>& image);
+  bool Holds(const void* resource) const { return textures_.count(resource) != 0; }
+  // Bytes of pixels the renderer holds for this target (4 a pixel).
+  std::size_t TextureBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& entry : textures_) {
+      int w = 0, h = 0;
+      SDL_QueryTexture(entry.second.second, nullptr, nullptr, &w, &h);
+      bytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    }
+    return bytes;
+  }
   SDL_Texture* TextureFor(const std::shared_ptr<FontData>& font);
   void DropTextures();
 
  private:
   SDL_Renderer* renderer_;
   // Keep the resource alive while its SDL texture exists.
-  std::map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;
+  std::unordered_map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;
 };
+
+// The bench's view of one draw call, replayed later with plain SDL calls to
+// compare the engine's cost against the bare drawing it asks for.
+struct RecordedDraw {
+  SDL_Texture* texture = nullptr;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_Color mod{255, 255, 255, 255};
+  std::vector<SDL_Vertex> vertices;  // geometry when not empty
+  std::vector<int> indices;
+  bool hasSource = false;  // else a copy of the whole texture
+  SDL_Rect source{};
+  SDL_FRect destination{};
+};
+// While set, DrawScene appends every draw call it makes here.
+void SetDrawRecorder(std::vector<RecordedDraw>* recorder);
 
 // Clears to black and draws the whole scene: sprites by priority, particles,
 // then the prints.
@@ -186,6 +229,13 @@ void DrawSpriteAlone(RenderTarget& target, iHandle sprite);
 // The prints of the frame being built or, before any print or hide in it, those
 // the last presented frame drew (what a screenshot between frames shows).
 const std::vector<PrintInfo>& PrintsForDrawing();
+
+// The persistent offscreen renderer screenshots draw with; null when it cannot be made.
+RenderTarget* OffscreenTarget();
+void DropOffscreenTarget();
+// Resolves a game file name through the cached folder listings; `found` tells
+// whether the file was there.
+std::string ResolveGamePath(const std::string& gameFileName, bool& found);
 
 // --- Host services used by the engine ----------------------------------------
 bool HostHeadless();

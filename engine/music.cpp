@@ -5,6 +5,7 @@
 // thread wait until the callback has left a song it took out of the hook.
 #include <xmp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -21,7 +22,16 @@ struct Song {
   xmp_context context = nullptr;
   bool started = false;
   std::atomic<int> order{0};
+  // Without a mixer nobody hears the song: the player runs at a low rate in
+  // mono, and the position is counted in samples of the output rate the real
+  // player would mix at, so the order changes on the same frame as there.
+  bool quiet = false;
+  std::uint64_t asked = 0;    // output samples the frames have asked for
+  std::uint64_t covered = 0;  // output samples the ticks played so far fill
 };
+
+// The lowest rate the player takes: cheapest to mix, same ticks and orders.
+constexpr int kQuietRate = 4000;
 
 std::atomic<Song*> gPlaying{nullptr};
 std::atomic<bool> gCallbackBusy{false};
@@ -51,6 +61,31 @@ void Render(Song* song, void* buffer, int bytes) {
   xmp_frame_info info;
   xmp_get_frame_info(song->context, &info);
   song->order.store(info.pos, std::memory_order_release);
+}
+
+// Output samples one tick fills at the output rate: the player's own tick
+// length (2.5 / bpm seconds for XM, truncated to whole samples, at least 8).
+std::uint64_t TickSamples(int bpm) {
+  if (bpm <= 0) return 8;
+  constexpr double kTimeFactor = 10.0, kTickRate = 250.0;
+  const int samples = static_cast<int>(gRate * kTimeFactor * kTickRate / bpm / 1000);
+  return static_cast<std::uint64_t>(std::max(samples, 8));
+}
+
+// The quiet song's ticks up to the frames asked for: the order after them is
+// the one a real output of `asked` samples would report.
+void AdvanceQuiet(Song* song, int samples) {
+  song->asked += static_cast<std::uint64_t>(samples);
+  xmp_frame_info info;
+  while (song->covered < song->asked) {
+    if (xmp_play_frame(song->context) != 0) {
+      song->covered = song->asked;  // the player has stopped: nothing moves any more
+      break;
+    }
+    xmp_get_frame_info(song->context, &info);
+    song->covered += TickSamples(info.bpm);
+    song->order.store(info.pos, std::memory_order_release);
+  }
 }
 
 void MixerHook(void*, Uint8* stream, int length) {
@@ -84,8 +119,12 @@ void MusicAttachMixer(int rate) {
 void MusicAdvanceFrame(double seconds) {
   Song* song = gPlaying.load(std::memory_order_acquire);
   if (!song) return;
-  static std::vector<std::int16_t> scratch;
   const int frames = static_cast<int>(gRate * seconds + 0.5);
+  if (song->quiet) {
+    AdvanceQuiet(song, frames);
+    return;
+  }
+  static std::vector<std::int16_t> scratch;
   scratch.resize(static_cast<std::size_t>(frames) * 2);
   Render(song, scratch.data(), frames * 4);
 }
@@ -128,7 +167,11 @@ void SongPlay(SongHandle handle) {
   if (!song) return;
   Detach();
   if (song->started) xmp_end_player(song->context);
-  song->started = xmp_start_player(song->context, gRate, 0) == 0;
+  song->quiet = !gHooked;
+  song->asked = song->covered = 0;
+  song->started = xmp_start_player(song->context, song->quiet ? kQuietRate : gRate,
+                                   song->quiet ? XMP_FORMAT_MONO : 0) == 0;
+  if (song->started && song->quiet) xmp_set_player(song->context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
   song->order.store(0);
   if (!song->started) return;
   gPlaying.store(song, std::memory_order_seq_cst);

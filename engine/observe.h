@@ -54,6 +54,8 @@ std::vector<std::string> EngineTakePlayedSounds();
 std::vector<std::string> EngineTakeShellOpens();
 
 int EngineTextureCount();
+// Frames the frame loop has drawn and shown in the window since the process started.
+std::uint64_t EnginePresentedFrames();
 int EngineParticleCount();  // live particles over all systems
 
 // --- Scripted input and the clock (headless runs and tests) -----------------------

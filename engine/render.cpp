@@ -1,6 +1,9 @@
 // Pictures, fonts and meshes from disk, and drawing the engine's state through
 // an SDL renderer (the window's, or a software one for screenshots).
 #include <SDL_image.h>
+#include <malloc.h>
+#include <png.h>
+#include <csetjmp>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,8 @@
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <thread>
+#include <atomic>
 #include <sstream>
 
 #include "engine/internal.h"
@@ -127,25 +132,67 @@ float PixelY(float y) { return (kViewHalfH - y) * kPixelsPerUnit; }
 
 constexpr float kAdditiveIntensity = 0.3f;
 
+std::vector<RecordedDraw>* gRecorder = nullptr;
+
+void RecordGeometry(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int count,
+                    const int* indices, int indexCount) {
+  if (!gRecorder) return;
+  RecordedDraw draw;
+  draw.texture = texture;
+  draw.blend = blend;
+  draw.vertices.assign(vertices, vertices + count);
+  draw.indices.assign(indices, indices + indexCount);
+  gRecorder->push_back(std::move(draw));
+}
+
+void RecordCopy(SDL_Texture* texture, SDL_BlendMode blend, SDL_Color mod, const SDL_Rect* source,
+                const SDL_FRect& destination) {
+  if (!gRecorder) return;
+  RecordedDraw draw;
+  draw.texture = texture;
+  draw.blend = blend;
+  draw.mod = mod;
+  draw.hasSource = source != nullptr;
+  if (source) draw.source = *source;
+  draw.destination = destination;
+  gRecorder->push_back(std::move(draw));
+}
+
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-void DrawOneSprite(RenderTarget& target, const Sprite& sprite) {
+const std::shared_ptr<Image>& ImageOf(Texture& texture) {
+  if (!texture.image) texture.image = LoadImage(texture.resolved);
+  return texture.image;
+}
+
+// The picture a sprite would draw with now, or null when it draws nothing:
+// no picture, no area, fully transparent, or wholly outside the view.
+Texture* DrawnTexture(const Sprite& sprite) {
   EngineState& st = State();
+  if (ToByte(sprite.a) == 0) return nullptr;
   auto tex = st.textures.find(sprite.texture);
-  if (tex == st.textures.end()) return;
-  Texture& texture = tex->second;
+  if (tex == st.textures.end()) return nullptr;
   const Quad& q = sprite.quad;
   const float x0 = q.x0 * sprite.scale.x, x1 = q.x1 * sprite.scale.x;
   const float y0 = q.y0 * sprite.scale.y, y1 = q.y1 * sprite.scale.y;
-  if (x0 == x1 || y0 == y1) return;
+  if (x0 == x1 || y0 == y1) return nullptr;
   // Most of a level lies outside the view: skip what cannot touch it, at any turn.
   const float reach = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)}) * 1.4143f;
   if (sprite.location.x + reach < -kViewHalfW || sprite.location.x - reach > kViewHalfW ||
       sprite.location.y + reach < -kViewHalfH || sprite.location.y - reach > kViewHalfH) {
-    return;
+    return nullptr;
   }
-  if (!texture.image) texture.image = LoadImage(texture.resolved);
-  SDL_Texture* sdl = target.TextureFor(texture.image);
+  return &tex->second;
+}
+
+void DrawOneSprite(RenderTarget& target, const Sprite& sprite) {
+  Texture* drawn = DrawnTexture(sprite);
+  if (!drawn) return;
+  Texture& texture = *drawn;
+  const Quad& q = sprite.quad;
+  const float x0 = q.x0 * sprite.scale.x, x1 = q.x1 * sprite.scale.x;
+  const float y0 = q.y0 * sprite.scale.y, y1 = q.y1 * sprite.scale.y;
+  SDL_Texture* sdl = target.TextureFor(ImageOf(texture));
   if (!sdl) return;
   SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(sdl, 255, 255, 255);
@@ -168,30 +215,56 @@ void DrawOneSprite(RenderTarget& target, const Sprite& sprite) {
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(target.renderer(), sdl, vertices, 4, indices, 6);
+  RecordGeometry(sdl, SDL_BLENDMODE_BLEND, vertices, 4, indices, 6);
 }
 
+// Each system's particles in one batch of textured quads, those off the view left out.
 void DrawParticles(RenderTarget& target) {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  const GameTime now = iSystemTimer();
   for (auto& [handle, system] : State().particleSystems) {
     if (!system.visible || system.particles.empty()) continue;
     if (!system.image) system.image = LoadImage(system.resolved);
     SDL_Texture* sdl = target.TextureFor(system.image);
     if (!sdl) continue;
-    SDL_SetTextureBlendMode(sdl, system.mode == 0 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode blend = system.mode == 0 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(sdl, blend);
+    SDL_SetTextureColorMod(sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdl, 255);
     // Hundreds of overlapping additive particles would burn to flat white;
     // each one adds only part of its colour.
     const float intensity = system.mode == 0 ? kAdditiveIntensity : 1.0f;
-    const GameTime now = iSystemTimer();
+    vertices.clear();
+    indices.clear();
     for (const Particle& p : system.particles) {
+      const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
+      const float halfW = p.w / 2, halfH = p.h / 2;
+      if (cx + halfW < -kViewHalfW || cx - halfW > kViewHalfW || cy + halfH < -kViewHalfH ||
+          cy - halfH > kViewHalfH) {
+        continue;
+      }
       const float age = static_cast<float>(now - p.born);
       const float t = system.life > 0 ? std::clamp(age / system.life, 0.0f, 1.0f) : 1.0f;
-      SDL_SetTextureColorMod(sdl, ToByte(system.from.x + (system.to.x - system.from.x) * t),
+      const SDL_Color colour{ToByte(system.from.x + (system.to.x - system.from.x) * t),
                              ToByte(system.from.y + (system.to.y - system.from.y) * t),
-                             ToByte(system.from.z + (system.to.z - system.from.z) * t));
-      SDL_SetTextureAlphaMod(sdl, ToByte((1.0f - t) * intensity));
-      const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
-      SDL_FRect dst{PixelX(cx - p.w / 2), PixelY(cy + p.h / 2), p.w * kPixelsPerUnit, p.h * kPixelsPerUnit};
-      SDL_RenderCopyF(target.renderer(), sdl, nullptr, &dst);
+                             ToByte(system.from.z + (system.to.z - system.from.z) * t),
+                             ToByte((1.0f - t) * intensity)};
+      if (colour.a == 0) continue;
+      const float left = PixelX(cx - halfW), right = PixelX(cx + halfW);
+      const float top = PixelY(cy + halfH), bottom = PixelY(cy - halfH);
+      const int first = static_cast<int>(vertices.size());
+      vertices.push_back({{left, top}, colour, {0, 0}});
+      vertices.push_back({{right, top}, colour, {1, 0}});
+      vertices.push_back({{right, bottom}, colour, {1, 1}});
+      vertices.push_back({{left, bottom}, colour, {0, 1}});
+      for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(first + i);
     }
+    if (vertices.empty()) continue;
+    SDL_RenderGeometry(target.renderer(), sdl, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+    RecordGeometry(sdl, blend, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                   static_cast<int>(indices.size()));
   }
 }
 
@@ -230,6 +303,8 @@ void DrawPrint(RenderTarget& target, const PrintInfo& print) {
       const float gy = cellTop - g.bearingY * sy;
       SDL_FRect dst{PixelX(gx), PixelY(gy), g.w * sx * kPixelsPerUnit, g.h * sy * kPixelsPerUnit};
       SDL_RenderCopyF(target.renderer(), sdl, &src, &dst);
+      RecordCopy(sdl, SDL_BLENDMODE_BLEND, SDL_Color{ToByte(print.r), ToByte(print.g), ToByte(print.b), ToByte(print.a)},
+                 &src, dst);
     }
     pen += Advance(*font, c) * sx + print.spacing;
   }
@@ -242,6 +317,59 @@ void Clear(RenderTarget& target) {
 
 }  // namespace
 
+void SetDrawRecorder(std::vector<RecordedDraw>* recorder) { gRecorder = recorder; }
+
+namespace {
+void Decode(Image& image) {
+  if (image.surface) return;
+  image.surface = DecodePicture(image.resolved);
+  if (!image.surface) {
+    WarnOnce("picture:" + image.resolved, "grimvale: cannot read picture " + image.resolved + ", showing a placeholder");
+    image.surface = MakePlaceholder();
+    image.placeholder = true;
+  }
+}
+
+// Decodes the pictures the target is about to need for these sprites (each
+// one drawn) on several threads at once, a few at a time, and uploads each
+// batch before the next: a screen's first frame needs dozens, and holding all
+// their pixels at once would only raise the peak of memory.
+void DecodeAhead(RenderTarget& target, const std::vector<const Sprite*>& sprites) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (cores < 2) return;
+  std::vector<std::shared_ptr<Image>> needed;
+  for (const Sprite* sprite : sprites) {
+    const std::shared_ptr<Image>& image = ImageOf(*DrawnTexture(*sprite));
+    if (!image->surface && !target.Holds(image.get()) &&
+        std::find(needed.begin(), needed.end(), image) == needed.end()) {
+      needed.push_back(image);
+    }
+  }
+  if (needed.size() < 2) return;
+  const std::size_t batch = 2 * static_cast<std::size_t>(cores);
+  for (std::size_t from = 0; from < needed.size(); from += batch) {
+    const std::size_t to = std::min(needed.size(), from + batch);
+    std::vector<SDL_Surface*> decoded(to - from, nullptr);
+    std::atomic<std::size_t> next{from};
+    auto work = [&] {
+      for (std::size_t i = next++; i < to; i = next++) decoded[i - from] = DecodePicture(needed[i]->resolved);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < std::min<std::size_t>(cores, to - from); ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    // A picture that could not be read is decoded again by Decode, which warns.
+    for (std::size_t i = from; i < to; ++i) {
+      needed[i]->surface = decoded[i - from];
+      target.TextureFor(needed[i]);
+    }
+  }
+  // The decoders' scratch memory, freed, goes back to the system rather than
+  // staying with the process for the rest of its run.
+  malloc_trim(0);
+}
+}  // namespace
+
 void WarnOnce(const std::string& key, const std::string& message) {
   if (TheCaches().warned.insert(key).second) std::cerr << message << std::endl;
 }
@@ -251,12 +379,7 @@ std::shared_ptr<Image> LoadImage(const std::string& resolved) {
   auto it = caches.images.find(resolved);
   if (it != caches.images.end()) return it->second;
   auto image = std::make_shared<Image>();
-  image->surface = DecodePicture(resolved);
-  if (!image->surface) {
-    WarnOnce("picture:" + resolved, "grimvale: cannot read picture " + resolved + ", showing a placeholder");
-    image->surface = MakePlaceholder();
-    image->placeholder = true;
-  }
+  image->resolved = resolved;
   caches.images.emplace(resolved, image);
   return image;
 }
@@ -333,6 +456,7 @@ Quad LoadMesh(const std::string& gameFile) {
 }
 
 void ClearResourceCaches() {
+  DropOffscreenTarget();
   Caches& caches = TheCaches();
   caches.images.clear();
   caches.fonts.clear();
@@ -348,10 +472,15 @@ void RenderTarget::DropTextures() {
 }
 
 SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<Image>& image) {
-  if (!image || !image->surface) return nullptr;
+  if (!image) return nullptr;
   auto it = textures_.find(image.get());
   if (it != textures_.end()) return it->second.second;
+  if (!image->surface) Decode(*image);
+  if (!image->surface) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, image->surface);
+  // The renderer keeps its own copy: the decoded pixels are not needed any more.
+  SDL_FreeSurface(image->surface);
+  image->surface = nullptr;
   if (!texture) return nullptr;
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   textures_.emplace(image.get(), std::make_pair(std::shared_ptr<void>(image), texture));
@@ -371,14 +500,16 @@ SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<FontData>& font) {
 
 void DrawScene(RenderTarget& target, const std::vector<PrintInfo>& prints) {
   Clear(target);
+  // Only what can show is sorted and drawn: shown, on the view, not fully transparent.
   std::vector<const Sprite*> visible;
   for (const auto& entry : State().sprites) {
-    if (entry.second.visible) visible.push_back(&entry.second);
+    if (entry.second.visible && DrawnTexture(entry.second)) visible.push_back(&entry.second);
   }
   // Larger priorities lie further back; the map already gives creation order.
   auto depth = [](const Sprite* s) { return s->prioritySet ? static_cast<float>(s->priority) : kDefaultPriority; };
   std::stable_sort(visible.begin(), visible.end(),
                    [&](const Sprite* a, const Sprite* b) { return depth(a) > depth(b); });
+  DecodeAhead(target, visible);
   for (const Sprite* sprite : visible) DrawOneSprite(target, *sprite);
   DrawParticles(target);
   // Copy: drawing must not see prints added by anything it triggers.
@@ -406,33 +537,87 @@ float iPrintWidth(const char* text, iVector2 size, float spacing, iHandle font) 
   return EngineTextWidth(text, size, spacing, font);
 }
 
+namespace gv {
 namespace {
-// Draws the scene with the software renderer onto a new 800 x 600 surface.
+// The screenshots' software renderer over its 800 x 600 surface, made once:
+// every picture is uploaded to it once, not at each screenshot.
+struct Offscreen {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<RenderTarget> target;
+  ~Offscreen() {
+    target.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+std::unique_ptr<Offscreen> gOffscreen;
+}  // namespace
+
+RenderTarget* OffscreenTarget() {
+  if (!gOffscreen) {
+    auto off = std::make_unique<Offscreen>();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    off->surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!off->surface) return nullptr;
+    off->renderer = SDL_CreateSoftwareRenderer(off->surface);
+    if (!off->renderer) return nullptr;
+    off->target = std::make_unique<RenderTarget>(off->renderer);
+    gOffscreen = std::move(off);
+  }
+  return gOffscreen->target.get();
+}
+
+void DropOffscreenTarget() { gOffscreen.reset(); }
+}  // namespace gv
+
+namespace {
+// libpng reports errors by a long jump back here: nothing in this frame needs
+// cleaning up when it does.
+bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* surface, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  png_set_bgr(png);  // ARGB8888 lies in memory as B, G, R, A
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// An RGBA PNG of the 32-bit surface. Quick deflate: a screenshot is taken
+// between frames, and a few more bytes on disk cost nothing.
+bool WritePng(SDL_Surface* surface, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  std::vector<png_bytep> rows(static_cast<std::size_t>(surface->h));
+  for (int y = 0; y < surface->h; ++y) {
+    rows[static_cast<std::size_t>(y)] = static_cast<png_bytep>(surface->pixels) + y * surface->pitch;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool ok = png && info && WriteImage(png, info, file, surface, rows.data());
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return std::fclose(file) == 0 && ok;
+}
+
+// Draws the scene offscreen; the surface stays the renderer's.
 SDL_Surface* RenderOffscreen() {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return nullptr;
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  if (!renderer) {
-    SDL_FreeSurface(surface);
-    return nullptr;
-  }
-  {
-    RenderTarget target(renderer);
-    DrawScene(target, PrintsForDrawing());
-    SDL_RenderPresent(renderer);
-  }
-  SDL_DestroyRenderer(renderer);
-  return surface;
+  RenderTarget* target = OffscreenTarget();
+  if (!target) return nullptr;
+  DrawScene(*target, PrintsForDrawing());
+  SDL_RenderPresent(target->renderer());
+  return gOffscreen->surface;
 }
 }  // namespace
 
 bool EngineSaveScreenshot(const std::string& pngPath) {
   SDL_Surface* surface = RenderOffscreen();
   if (!surface) return false;
-  const bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
-  SDL_FreeSurface(surface);
-  return ok;
+  return WritePng(surface, pngPath);
 }
 
 bool EngineRenderPixels(std::vector<std::uint32_t>& pixels) {
@@ -443,6 +628,5 @@ bool EngineRenderPixels(std::vector<std::uint32_t>& pixels) {
     std::memcpy(pixels.data() + static_cast<std::size_t>(y) * kScreenW,
                 static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch, kScreenW * 4);
   }
-  SDL_FreeSurface(surface);
   return true;
 }

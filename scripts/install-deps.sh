@@ -13,6 +13,7 @@ PACKAGES=(
   libsqlite3-dev libcpp-httplib-dev
   chromium
   xdg-utils desktop-file-utils appstream
+  xvfb xauth
 )
 
 missing=()

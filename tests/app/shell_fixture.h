@@ -50,9 +50,9 @@ class ShellTest : public ::testing::Test {
     MainForm->StopMusic("");
   }
 
-  void StartHost(const std::string& gameDir) {
+  void StartHost(const std::string& gameDir, bool headless = true) {
     HostOptions options;
-    options.headless = true;
+    options.headless = headless;
     options.gameDir = gameDir;
     HostInit(options);
     Settings = DefaultSettings();

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/golden_scene.h"
 
 namespace enginetest {
 namespace {
@@ -22,6 +23,24 @@ TEST_F(EngineDrawTest, RedSpriteOnBlackCoversItsExtent) {
   EXPECT_EQ(At(pixels, 500, 326), kBlack);
   EXPECT_EQ(At(pixels, 500, 374), kBlack);
   EXPECT_EQ(At(pixels, 400, 300), kBlack);
+}
+
+// Screenshots draw with one offscreen renderer kept between them, whose
+// pictures are uploaded once and whose decoded copies are then freed: the
+// picture must stay exactly what a fresh renderer drew.
+TEST_F(EngineDrawTest, ScreenshotPixelsStayExactlyTheSame) {
+  BuildGoldenScene(dir_);
+  const auto first = Render();
+  EXPECT_EQ(PixelHash(first), kGoldenSceneHash);
+  const auto again = Render();
+  EXPECT_TRUE(again == first) << "the second screenshot differs from the first";
+  // A new engine run over the same files starts from fresh caches.
+  HostOptions options;
+  options.headless = true;
+  options.gameDir = dir_.string();
+  HostInit(options);
+  BuildGoldenScene(dir_);
+  EXPECT_TRUE(Render() == first) << "a new run draws the scene differently";
 }
 
 TEST_F(EngineDrawTest, FullViewScaleFillsTheScreen) {

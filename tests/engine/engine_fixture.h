@@ -49,8 +49,9 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
   std::ofstream(path) << text;
 }
 
-// A PNG of one solid RGBA colour (0xRRGGBBAA), zlib "stored" blocks.
-inline Bytes SolidPng(int width, int height, std::uint32_t rgba) {
+// A PNG whose pixel (x, y) is colour(x, y) as 0xRRGGBBAA, zlib "stored" blocks.
+template <typename Colour>
+inline Bytes PatternPng(int width, int height, Colour colour) {
   auto crc = [](const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xffffffffu;
     for (std::size_t i = 0; i < n; ++i) {
@@ -70,6 +71,7 @@ inline Bytes SolidPng(int width, int height, std::uint32_t rgba) {
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);
     for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgba = colour(x, y);
       for (int shift = 24; shift >= 0; shift -= 8) raw.push_back(static_cast<std::uint8_t>(rgba >> shift));
     }
   }
@@ -98,6 +100,11 @@ inline Bytes SolidPng(int width, int height, std::uint32_t rgba) {
   chunk(png, "IDAT", z);
   chunk(png, "IEND", {});
   return png;
+}
+
+// A PNG of one solid RGBA colour (0xRRGGBBAA).
+inline Bytes SolidPng(int width, int height, std::uint32_t rgba) {
+  return PatternPng(width, height, [rgba](int, int) { return rgba; });
 }
 
 // An uncompressed 32-bit DDS (BGRA bytes) of one colour 0xAARRGGBB.

@@ -2,6 +2,7 @@
 // sounds without an audio device, and resets between runs.
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "tests/engine/engine_fixture.h"
@@ -32,6 +33,26 @@ TEST_F(EngineHostTest, PathsResolveCaseInsensitivelyUnderTheGameFolder) {
   EXPECT_TRUE(HostFileExists("gfx\\_font\\lezvie kk.wid"));
   EXPECT_FALSE(HostFileExists("gfx\\_font"));  // a folder is not a file
   EXPECT_FALSE(HostFileExists("gfx\\Missing\\File.PNG"));
+}
+
+// Folder listings are read once and kept; a name they lack must still find a
+// file made after they were read, however it is spelled and whenever made.
+TEST_F(EngineHostTest, FilesMadeAfterStartAreFound) {
+  EXPECT_FALSE(HostFileExists("data\\Late.png"));
+  EXPECT_FALSE(HostFileExists("music\\a.xm"));
+  EXPECT_EQ(HostResolvePath("music\\A.XM"), Path("music/A.XM").string());
+
+  // Made within the folder clock's resolution: the folder's time looks unchanged.
+  const auto folderTime = std::filesystem::last_write_time(Path("data"));
+  WriteText(Path("data/Late.png"), "x");
+  std::filesystem::last_write_time(Path("data"), folderTime);
+  EXPECT_TRUE(HostFileExists("data\\Late.png"));
+
+  WriteText(Path("data/other.PNG"), "x");
+  EXPECT_EQ(HostResolvePath("DATA\\Other.png"), Path("data/other.PNG").string());
+  WriteText(Path("music/a.xm"), "x");
+  EXPECT_EQ(HostResolvePath("music\\A.XM"), Path("music/a.xm").string());
+  EXPECT_TRUE(HostFileExists("Music\\a.xm"));
 }
 
 TEST_F(EngineHostTest, SameFileUnderTwoSpellingsIsOnePicture) {

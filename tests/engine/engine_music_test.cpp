@@ -1,5 +1,7 @@
 // Songs: the order being played, as the music watch sees it, and a run with a
 // window but no usable audio device.
+#include <xmp.h>
+
 #include <cstdlib>
 
 #include "engine/music.h"
@@ -38,6 +40,52 @@ TEST_F(EngineMusicTest, OrderProgressesAndWrapsBackToZero) {
   for (int order : orders) EXPECT_TRUE(order == 0 || order == 1);
   SongFree(song);
 }
+
+// Without a mixer the song is only counted, not heard: its order must still
+// change on exactly the frame a real player mixing 44100 Hz stereo, 1/60 s of
+// audio a frame, reports it, through several wraps and at tempos whose ticks
+// do not divide a frame evenly.
+struct TempoCase {
+  const char* name;
+  int orders, rows, bpm;
+};
+
+void PrintTo(const TempoCase& c, std::ostream* out) { *out << c.name; }
+
+class QuietMusicTest : public EngineTest, public testing::WithParamInterface<TempoCase> {};
+
+TEST_P(QuietMusicTest, OrderFollowsTheRealPlayerFrameByFrame) {
+  const TempoCase c = GetParam();
+  WriteFile(Path("sound/1.xm"), TinyXm(c.orders, c.rows, c.bpm));
+  const SongHandle song = SongLoadFromFile("sound\\1.xm");
+  ASSERT_NE(song, 0u);
+  SongPlay(song);
+
+  xmp_context real = xmp_create_context();
+  ASSERT_EQ(xmp_load_module(real, Path("sound/1.xm").c_str()), 0);
+  ASSERT_EQ(xmp_start_player(real, 44100, 0), 0);
+  std::vector<std::int16_t> buffer(735 * 2);
+  int wraps = 0, last = 0;
+  for (int frame = 1; frame <= 900; ++frame) {
+    xmp_play_buffer(real, buffer.data(), static_cast<int>(buffer.size() * 2), 0);
+    xmp_frame_info info;
+    xmp_get_frame_info(real, &info);
+    HostRunFrame();
+    ASSERT_EQ(SongGetOrder(song), info.pos) << "frame " << frame;
+    wraps += info.pos == 0 && last != 0;
+    last = info.pos;
+  }
+  EXPECT_GE(wraps, 2) << "the case must wrap";
+  xmp_end_player(real);
+  xmp_release_module(real);
+  xmp_free_context(real);
+  SongFree(song);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, QuietMusicTest,
+                         testing::Values(TempoCase{"Bpm125", 3, 16, 125}, TempoCase{"Bpm173", 5, 8, 173},
+                                         TempoCase{"Bpm61", 2, 4, 61}, TempoCase{"Bpm255", 7, 32, 255}),
+                         [](const testing::TestParamInfo<TempoCase>& info) { return info.param.name; });
 
 TEST_F(EngineMusicTest, PlayRestartsFromTheBeginningAndOnlyThePlayingSongAdvances) {
   WriteFile(Path("sound/1.xm"), TinyXm(4, 8, 250));

@@ -9,6 +9,11 @@ void Pic(std::vector<AssetSpec>& out, const std::string& name, float sx, float s
   out.push_back({name, AssetType::Picture, sx, sy});
 }
 
+// A big picture (a landscape plane, a full screen) saved at the size the game draws it.
+void Plane(std::vector<AssetSpec>& out, const std::string& name, float sx, float sy) {
+  out.push_back({name, AssetType::Picture, sx, sy, true});
+}
+
 // Frames first..last of a printf-style pattern with one %d.
 void Frames(std::vector<AssetSpec>& out, const char* pattern, int first, int last, float sx, float sy) {
   for (int i = first; i <= last; ++i) {
@@ -22,16 +27,20 @@ std::vector<AssetSpec> Build() {
   std::vector<AssetSpec> a;
   // Shared pictures made at engine init.
   a.push_back({"data\\sprite.x", AssetType::Mesh});
-  Pic(a, "data\\loading.png", 20, 15);
-  Pic(a, "data\\background.png", 20, 15);
+  // Full-screen pictures are saved at the screen's size: decoding them is most
+  // of the time to the first menu frame.
+  Plane(a, "data\\loading.png", 20, 15);
+  Plane(a, "data\\background.png", 20, 15);
   Pic(a, "data\\gameover.png", 18, 8);
   Pic(a, "data\\cursor.png", 1, 1);
   a.push_back({"data\\_font\\Lezvie KK.wid", AssetType::Font});
   a.push_back({"data\\_fontl\\Arial.wid", AssetType::Font});
 
   // Landscape.
-  Pic(a, "data\\ThirdPlane.png", 40, 15);
-  Pic(a, "data\\SecondPlane.png", 40, 5);
+  Plane(a, "data\\ThirdPlane.png", 40, 15);
+  Plane(a, "data\\SecondPlane.png", 40, 5);
+  // The ground and the turf stay at the canvas size: their lava gaps are cut
+  // on exact pixels.
   Pic(a, "data\\FirstPlane.png", 40, 1);
   Pic(a, "data\\Grass.png", 40, 0.5f);
   Pic(a, "data\\lava.png", 3, 0.5f);
@@ -175,8 +184,10 @@ std::string AssetPath(const std::string& gameName) {
   return p;
 }
 
-int PictureWidth(const AssetSpec& asset) { return static_cast<int>(std::lround(asset.scaleX * 80.0f)); }
-int PictureHeight(const AssetSpec& asset) { return static_cast<int>(std::lround(asset.scaleY * 80.0f)); }
+int PaintWidth(const AssetSpec& asset) { return static_cast<int>(std::lround(asset.scaleX * 80.0f)); }
+int PaintHeight(const AssetSpec& asset) { return static_cast<int>(std::lround(asset.scaleY * 80.0f)); }
+int PictureWidth(const AssetSpec& asset) { return asset.atDrawnSize ? PaintWidth(asset) / 2 : PaintWidth(asset); }
+int PictureHeight(const AssetSpec& asset) { return asset.atDrawnSize ? PaintHeight(asset) / 2 : PaintHeight(asset); }
 
 const AssetSpec* FindAsset(const std::string& gameName) {
   for (const auto& s : AllAssets()) {

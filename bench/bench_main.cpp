@@ -1,0 +1,549 @@
+// grimvale-bench: the engine layer's speed and memory figures in one run.
+//
+// Every figure is measured in a child process of its own (this executable
+// started again with --child MODE), so one figure's caches, windows and heap
+// never colour another's, and each is taken several times; the table shows
+// medians. CPU figures come from the process's CPU clock (user + system of
+// every thread, so a renderer's or mixer's helper threads count), wall figures
+// from the monotonic clock; on a shared machine the CPU figures are the ones
+// to judge by. Window figures use the display SDL finds (run under
+// Xvfb for software OpenGL) or SDL's dummy video driver when there is none.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/mainform.h"
+#include "engine/host.h"
+#include "engine/internal.h"
+#include "engine/observe.h"
+#include "pickups/bonus.h"
+#include "world/game.h"
+
+extern char** environ;
+
+namespace {
+
+// --- Clocks -------------------------------------------------------------------------
+double Seconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+double Cpu() { return Seconds(CLOCK_PROCESS_CPUTIME_ID); }
+double Wall() { return Seconds(CLOCK_MONOTONIC); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long RssKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::string gGameDir;
+
+// --- The scripted game ------------------------------------------------------------
+// The busy level: the main menu's Start at frame 20, then the hero walks right
+// from frame 40, striking every 12 frames and jumping every 45, fighting the
+// first level's goblins and flying rats (the end-to-end fight's script).
+constexpr int kStartFrame = 20;
+constexpr int kWalkFrame = 40;
+std::vector<int> gTapped;
+
+void Drive(long frame, bool fighting) {
+  for (int code : gTapped) EngineKeyRelease(code);
+  gTapped.clear();
+  auto tap = [](int code) {
+    EngineKeyPress(code);
+    gTapped.push_back(code);
+  };
+  if (frame == kStartFrame) tap(key::Enter);
+  if (!fighting) {
+    EngineKeyRelease(key::Right);
+    return;
+  }
+  if (frame == kWalkFrame) EngineKeyPress(key::Right);
+  if (frame >= 50 && (frame - 50) % 12 == 0) tap(key::LeftCtrl);
+  if (frame >= 55 && (frame - 55) % 45 == 0) tap(key::Up);
+}
+
+void StartGame(bool headless, int maxFps = 1000) {
+  HostOptions options;
+  options.gameDir = gGameDir;
+  options.headless = headless;
+  options.maxFps = maxFps;
+  HostInit(options);
+  MainForm->FormCreate();
+  RandomSeed(1);
+}
+
+// Runs the script up to and including `last`.
+void RunTo(long& frame, long last, bool fighting = true) {
+  for (; frame <= last; ++frame) {
+    Drive(frame, fighting);
+    HostRunFrame();
+  }
+}
+
+// An offscreen software renderer, the one screenshots use.
+struct Offscreen {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<gv::RenderTarget> target;
+  Offscreen() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    surface = SDL_CreateRGBSurfaceWithFormat(0, gv::kScreenW, gv::kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    target = std::make_unique<gv::RenderTarget>(renderer);
+  }
+  ~Offscreen() {
+    target.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  void Draw() {
+    gv::DrawScene(*target, gv::PrintsForDrawing());
+    SDL_RenderPresent(renderer);
+  }
+};
+
+// The same calls with nothing around them: what a plain SDL2 program drawing
+// this sprite list would do each frame.
+void Replay(SDL_Renderer* renderer, const std::vector<gv::RecordedDraw>& draws) {
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  for (const gv::RecordedDraw& d : draws) {
+    SDL_SetTextureBlendMode(d.texture, d.blend);
+    SDL_SetTextureColorMod(d.texture, d.mod.r, d.mod.g, d.mod.b);
+    SDL_SetTextureAlphaMod(d.texture, d.mod.a);
+    if (!d.vertices.empty()) {
+      SDL_RenderGeometry(renderer, d.texture, d.vertices.data(), static_cast<int>(d.vertices.size()),
+                         d.indices.data(), static_cast<int>(d.indices.size()));
+    } else {
+      SDL_RenderCopyF(renderer, d.texture, d.hasSource ? &d.source : nullptr, &d.destination);
+    }
+  }
+  SDL_RenderPresent(renderer);
+}
+
+void Print(const std::string& key, double value) { std::cout << key << " " << value << "\n"; }
+
+// Sixteen souls spread over the view, clear of the hero.
+void AddSouls(int count) {
+  const int camera = Game->CameraX();
+  for (int i = 0; i < count; ++i) {
+    auto soul = std::make_unique<TSoul>();
+    soul->Setup();
+    const int offset = -380 + i * 760 / std::max(1, count - 1);
+    soul->X = camera + (std::abs(offset) < 40 ? offset + 80 : offset);
+    Game->Bonuses.push_back(std::move(soul));
+  }
+}
+
+// --- Child modes --------------------------------------------------------------------
+int ChildHeadlessFps() {
+  StartGame(true);
+  long frame = 1;
+  RunTo(frame, 60);
+  const double c0 = Cpu();
+  int playing = 0;
+  for (; frame <= 1060; ++frame) {
+    Drive(frame, true);
+    HostRunFrame();
+    playing += GameState == gsPlaying;
+  }
+  const double cpu = Cpu() - c0;
+  Print("fps", 1000 / cpu);
+  Print("level", Game->Level);
+  Print("playing", playing);
+  HostShutdown();
+  return 0;
+}
+
+int ChildDraw() {
+  StartGame(true);
+  long frame = 1;
+  RunTo(frame, 300);
+  Offscreen off;
+  std::vector<gv::RecordedDraw> draws;
+  gv::SetDrawRecorder(&draws);
+  off.Draw();
+  gv::SetDrawRecorder(nullptr);
+  Replay(off.renderer, draws);  // warm both paths alike
+  constexpr int kLoops = 40;
+  std::vector<double> engine, plain;
+  for (int round = 0; round < 7; ++round) {
+    double c0 = Cpu();
+    for (int i = 0; i < kLoops; ++i) off.Draw();
+    engine.push_back((Cpu() - c0) / kLoops);
+    c0 = Cpu();
+    for (int i = 0; i < kLoops; ++i) Replay(off.renderer, draws);
+    plain.push_back((Cpu() - c0) / kLoops);
+  }
+  Print("engine_ms", Median(engine) * 1000);
+  Print("plain_ms", Median(plain) * 1000);
+  Print("ratio", Median(engine) / Median(plain));
+  Print("calls", static_cast<double>(draws.size()));
+  // Screenshots of the same frame.
+  const std::string shot = "/tmp/grimvale-bench-" + std::to_string(getpid()) + ".png";
+  std::vector<double> shots, shotsCpu;
+  for (int i = 0; i < 7; ++i) {
+    const double w0 = Wall(), c0 = Cpu();
+    EngineSaveScreenshot(shot);
+    shots.push_back(Wall() - w0);
+    shotsCpu.push_back(Cpu() - c0);
+  }
+  std::remove(shot.c_str());
+  Print("screenshot_ms", Median(shots) * 1000);
+  Print("screenshot_cpu_ms", Median(shotsCpu) * 1000);
+  HostShutdown();
+  return 0;
+}
+
+// A frame of the level as a window would show it: the frame loop plus a full
+// draw, with `souls` souls in view; the hero stands still meanwhile.
+int ChildSouls(int souls) {
+  StartGame(true);
+  long frame = 1;
+  RunTo(frame, 300);
+  AddSouls(souls);
+  Offscreen off;
+  RunTo(frame, 340, false);
+  off.Draw();
+  const double c0 = Cpu();
+  const long first = frame;
+  for (; frame <= 460; ++frame) {
+    Drive(frame, false);
+    HostRunFrame();
+    off.Draw();
+  }
+  Print("frame_ms", (Cpu() - c0) / static_cast<double>(frame - first) * 1000);
+  Print("particles", EngineParticleCount());
+  // To look at the souls: GRIMVALE_BENCH_SHOT=file.png grimvale-bench --child souls 16
+  if (const char* shot = std::getenv("GRIMVALE_BENCH_SHOT")) EngineSaveScreenshot(shot);
+  HostShutdown();
+  return 0;
+}
+
+// The game's own frame with `times` times the level's obstacles, enemies and bonuses.
+int ChildScaling(int times) {
+  StartGame(true);
+  long frame = 1;
+  for (; GameState != gsPlaying && frame < 200; ++frame) {
+    Drive(frame, true);
+    HostRunFrame();
+  }
+  for (int i = 1; i < times; ++i) {
+    Game->SpawnObstacles();
+    Game->SpawnEnemies();
+    Game->SpawnBonuses();
+  }
+  Game->ShowGameSprites();
+  RunTo(frame, 60);
+  const double c0 = Cpu();
+  const long first = frame;
+  RunTo(frame, 660);
+  Print("frame_us", (Cpu() - c0) / static_cast<double>(frame - first) * 1e6);
+  Print("enemies", static_cast<double>(Game->GroundEnemies.size()));
+  HostShutdown();
+  return 0;
+}
+
+int ChildFirstFrame() {
+  StartGame(false);
+  HostRunFrame();
+  // CPU of the whole process since it started, every thread.
+  std::printf("shown_at %.9f\ncpu_s %.6f\nmenu_rss_mb %.1f\n", Wall(), Cpu(), RssKb() / 1024.0);
+  std::fflush(stdout);
+  HostShutdown();
+  return 0;
+}
+
+// The main menu left alone at the game's frame cap.
+int ChildStillMenu() {
+  StartGame(false, 60);
+  for (int i = 0; i < 240; ++i) HostRunFrame();  // the menu fades in over two seconds
+  rusage r0{};
+  getrusage(RUSAGE_SELF, &r0);
+  const double w0 = Wall();
+  const std::uint64_t p0 = EnginePresentedFrames();
+  constexpr int kFrames = 180;
+  for (int i = 0; i < kFrames; ++i) HostRunFrame();
+  rusage r1{};
+  getrusage(RUSAGE_SELF, &r1);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  const double cpu = sec(r1.ru_utime) - sec(r0.ru_utime) + sec(r1.ru_stime) - sec(r0.ru_stime);
+  Print("cpu_pct", 100 * cpu / (Wall() - w0));
+  Print("presents_per_60", static_cast<double>(EnginePresentedFrames() - p0) * 60 / kFrames);
+  HostShutdown();
+  return 0;
+}
+
+// A level in a window: its build time and the memory it holds.
+int ChildLevel() {
+  StartGame(false);
+  long frame = 1;
+  RunTo(frame, kStartFrame - 1);
+  const double w0 = Wall();
+  const double c0 = Cpu();
+  // The frame of the Start press, the loading frame that builds the level, and
+  // the level's first frame drawn.
+  for (int shown = 0; shown < 2 && frame < 200; ++frame) {
+    Drive(frame, true);
+    HostRunFrame();
+    if (GameState == gsPlaying) ++shown;
+  }
+  Print("build_s", Wall() - w0);
+  Print("build_cpu_s", Cpu() - c0);
+  RunTo(frame, 600);
+  Print("rss_mb", RssKb() / 1024.0);
+  if (gv::WindowTarget()) Print("texture_mb", static_cast<double>(gv::WindowTarget()->TextureBytes()) / (1 << 20));
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  Print("peak_mb", static_cast<double>(r.ru_maxrss) / 1024.0);
+  HostShutdown();
+  return 0;
+}
+
+// --- The parent ------------------------------------------------------------------------
+std::string gSelf;
+
+struct ChildResult {
+  std::map<std::string, double> values;
+  double startedAt = 0;
+  bool ok = false;
+};
+
+ChildResult RunChild(const std::vector<std::string>& args) {
+  ChildResult result;
+  int out[2];
+  if (pipe(out) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  // The game's own warnings (no audio device and the like) would bury the table.
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all{gSelf, "--game-dir", gGameDir, "--child"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  result.startedAt = Wall();
+  const int rc = posix_spawn(&pid, gSelf.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return result;
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(out[0], buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::istringstream lines(text);
+  std::string key;
+  double value = 0;
+  while (lines >> key >> value) result.values[key] = value;
+  if (!result.ok) std::cerr << "grimvale-bench: child " << args[0] << " failed\n";
+  return result;
+}
+
+// Median of one value over `runs` children.
+double MedianOf(const std::vector<std::string>& args, const std::string& key, int runs,
+                std::function<double(const ChildResult&)> pick = nullptr) {
+  std::vector<double> values;
+  for (int i = 0; i < runs; ++i) {
+    ChildResult r = RunChild(args);
+    if (!r.ok) continue;
+    if (pick) {
+      values.push_back(pick(r));
+    } else if (r.values.count(key)) {
+      values.push_back(r.values[key]);
+    }
+  }
+  return Median(values);
+}
+
+struct Row {
+  std::string figure;
+  std::string value;
+  std::string goal;
+  bool met;
+};
+
+std::string Fixed(double v, int digits) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), "%.*f", digits, v);
+  return buffer;
+}
+
+int Parent(int runs) {
+  const char* display = std::getenv("DISPLAY");
+  const bool haveDisplay = display && *display;
+  if (!haveDisplay) setenv("SDL_VIDEODRIVER", "dummy", 0);
+  std::cout << "grimvale-bench: game folder " << gGameDir << ", window figures on "
+            << (haveDisplay ? std::string("display ") + display : std::string("SDL's dummy video driver"))
+            << ", medians of " << runs << " runs\n"
+            << std::flush;
+  std::vector<Row> rows;
+
+  const double fps = MedianOf({"headless-fps"}, "fps", runs);
+  rows.push_back({"headless frames/s, busy level (CPU time)", Fixed(fps, 0), ">= 150000", fps >= 150000});
+
+  std::vector<double> engineMs, plainMs, ratios, shotMs, shotCpuMs;
+  for (int i = 0; i < runs; ++i) {
+    ChildResult r = RunChild({"draw"});
+    if (!r.ok) continue;
+    engineMs.push_back(r.values["engine_ms"]);
+    plainMs.push_back(r.values["plain_ms"]);
+    ratios.push_back(r.values["ratio"]);
+    shotMs.push_back(r.values["screenshot_ms"]);
+    shotCpuMs.push_back(r.values["screenshot_cpu_ms"]);
+  }
+  const double ratio = Median(ratios);
+  rows.push_back({"level frame draw: engine / plain SDL2 (software renderer)",
+                  Fixed(ratio, 2) + " (" + Fixed(Median(engineMs), 2) + " / " + Fixed(Median(plainMs), 2) + " ms)",
+                  "about 1.2", ratio <= 1.25});
+
+  // Two cases run alternately, so a busy spell of the machine weighs on both.
+  auto compare = [&](const char* figure, const std::string& mode, const char* base, const char* more,
+                     const std::string& key, const char* unit, int digits, const char* goal, double bound) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+      ChildResult x = RunChild({mode, base});
+      ChildResult y = RunChild({mode, more});
+      if (x.ok && y.ok) {
+        a.push_back(x.values[key]);
+        b.push_back(y.values[key]);
+      }
+    }
+    const double ratio = Median(b) / Median(a);
+    rows.push_back({figure,
+                    Fixed(ratio, 2) + " (" + Fixed(Median(b), digits) + " / " + Fixed(Median(a), digits) + " " + unit + ")",
+                    goal, ratio <= bound});
+  };
+  compare("frame with 16 souls / with none (loop + draw, CPU)", "souls", "0", "16", "frame_ms", "ms", 2, "<= 1.10",
+          1.10);
+  compare("game frame with 4x objects / 1x (CPU)", "scaling", "1", "4", "frame_us", "us", 1, "<= 4.5", 4.5);
+
+  std::vector<double> firstWall, firstCpu;
+  for (int i = 0; i < runs; ++i) {
+    ChildResult r = RunChild({"first-frame"});
+    if (!r.ok) continue;
+    firstWall.push_back(r.values["shown_at"] - r.startedAt);
+    firstCpu.push_back(r.values["cpu_s"]);
+  }
+  // The machine is shared: CPU time is what the game spends, wall time what it waited too.
+  rows.push_back({"first menu frame after start (CPU; wall)",
+                  Fixed(Median(firstCpu), 3) + " s; " + Fixed(Median(firstWall), 3) + " s", "<= 0.3 s",
+                  Median(firstCpu) <= 0.3});
+
+  std::vector<double> build, buildCpu, peak, rss;
+  for (int i = 0; i < runs; ++i) {
+    ChildResult r = RunChild({"level"});
+    if (!r.ok) continue;
+    build.push_back(r.values["build_s"]);
+    buildCpu.push_back(r.values["build_cpu_s"]);
+    peak.push_back(r.values["peak_mb"]);
+    rss.push_back(r.values["rss_mb"]);
+  }
+  rows.push_back({"level build to its first frame (CPU; wall)",
+                  Fixed(Median(buildCpu), 3) + " s; " + Fixed(Median(build), 3) + " s", "<= 0.1 s",
+                  Median(buildCpu) <= 0.1});
+  rows.push_back({"memory in a level: peak RSS (RSS now)",
+                  Fixed(Median(peak), 0) + " MB (" + Fixed(Median(rss), 0) + " MB)", "<= 120 MB", Median(peak) <= 120});
+
+  std::vector<double> cpuPct, presents;
+  for (int i = 0; i < runs; ++i) {
+    ChildResult r = RunChild({"still-menu"});
+    if (!r.ok) continue;
+    cpuPct.push_back(r.values["cpu_pct"]);
+    presents.push_back(r.values["presents_per_60"]);
+  }
+  rows.push_back({"main menu left alone: CPU (% of a core)", Fixed(Median(cpuPct), 1) + " %", "<= 10 %",
+                  Median(cpuPct) <= 10});
+  rows.push_back({"main menu left alone: frames presented per 60", Fixed(Median(presents), 0), "0",
+                  Median(presents) == 0});
+  rows.push_back({"screenshot of the busy level (CPU; wall)",
+                  Fixed(Median(shotCpuMs), 1) + " ms; " + Fixed(Median(shotMs), 1) + " ms", "<= 10 ms",
+                  Median(shotCpuMs) <= 10});
+
+  std::size_t width = 0;
+  for (const Row& row : rows) width = std::max(width, row.figure.size());
+  std::cout << "\n";
+  for (const Row& row : rows) {
+    std::cout << row.figure << std::string(width + 2 - row.figure.size(), ' ') << row.value
+              << std::string(row.value.size() < 28 ? 28 - row.value.size() : 1, ' ') << "goal " << row.goal
+              << (row.met ? "  ok" : "  MISSED") << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int runs = 5;
+  std::string child;
+  int childArg = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--game-dir" && i + 1 < args.size()) {
+      gGameDir = args[++i];
+    } else if (args[i] == "--runs" && i + 1 < args.size()) {
+      runs = std::max(1, std::atoi(args[++i].c_str()));
+    } else if (args[i] == "--child" && i + 1 < args.size()) {
+      child = args[++i];
+      if (i + 1 < args.size() && std::isdigit(static_cast<unsigned char>(args[i + 1][0]))) {
+        childArg = std::atoi(args[++i].c_str());
+      }
+    } else {
+      std::cerr << "usage: grimvale-bench [--game-dir DIR] [--runs N]\n";
+      return 2;
+    }
+  }
+  std::error_code ec;
+  gSelf = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (gGameDir.empty()) gGameDir = std::filesystem::path(gSelf).parent_path().string();
+  if (child.empty()) return Parent(runs);
+  if (child == "headless-fps") return ChildHeadlessFps();
+  if (child == "draw") return ChildDraw();
+  if (child == "souls") return ChildSouls(childArg);
+  if (child == "scaling") return ChildScaling(childArg);
+  if (child == "first-frame") return ChildFirstFrame();
+  if (child == "still-menu") return ChildStillMenu();
+  if (child == "level") return ChildLevel();
+  std::cerr << "grimvale-bench: unknown child " << child << "\n";
+  return 2;
+}
