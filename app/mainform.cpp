@@ -5,6 +5,7 @@
 #include "engine/host.h"
 #include "app/globals.h"
 #include "app/input.h"
+#include "app/launch.h"
 #include "app/music.h"
 #include "app/shell.h"
 #include "data/restart.h"
@@ -417,10 +418,13 @@ void EndGameOver() {
 
 int GrimvaleMain() {
   HostOptions options;  // game folder: the executable's
+  LaunchAdjustHost(options);
   HostInit(options);
   HostSetWindowTitle("Grimvale");
   MainForm->FormCreate();
+  LaunchStarted();
   HostMessageLoop();
+  LaunchEnded();
   // Whatever ended the loop (a quit or a relaunch), the companion program runs
   // afterwards when it is installed beside the game.
   std::error_code ec;

@@ -227,7 +227,7 @@ void iSpriteRender(iHandle sprite, int mode) {
 iHandle iTextureCreate(const char* file) {
   Texture texture;
   texture.file = SafeText(file);
-  texture.resolved = HostResolvePath(texture.file);
+  texture.resolved = HostResolvePicture(texture.file);
   if (!HostFileExists(texture.file)) {
     WarnOnce("picture:" + texture.resolved,
              "grimvale: missing picture \"" + texture.file + "\" (" + texture.resolved + "), showing a placeholder");

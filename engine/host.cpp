@@ -12,6 +12,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "engine/gamepad.h"
+#include "engine/gamepad_sdl.h"
 #include "engine/internal.h"
 
 extern char** environ;
@@ -47,6 +49,13 @@ struct Host {
   // Clock: headless runs count frames; real runs read the performance counter.
   GameTime timeBase = 0;
   std::uint64_t framesSinceBase = 0;
+  // The frame clock: one value per frame, in microseconds after timeBase.
+  bool manualClock = false;
+  std::int64_t clockMicros = 0;
+  std::function<void()> frameObserver;
+  // With the frame clock the system pointer is read once per frame too.
+  bool framePointer = false;
+  int framePointerX = 0, framePointerY = 0;
   Uint64 counterBase = 0;
   Uint64 lastFrameCounter = 0;
 
@@ -271,6 +280,7 @@ void ProcessEvents() {
         if (event.button.button == SDL_BUTTON_MIDDLE) EngineMouseClick(2);
         break;
       default:
+        GamepadSdlEvent(event);
         break;
     }
   }
@@ -350,6 +360,8 @@ void HostInit(const HostOptions& options) {
 
   MusicStop();
   MusicFreeAll();
+  EnginePadReleaseAll();
+  HostSetGamepadContext({});
   ResetEngineState();
   FreeChunks();
   ClearResourceCaches();
@@ -366,6 +378,10 @@ void HostInit(const HostOptions& options) {
   h.pointerY = kScreenH / 2;
   h.timeBase = 0;
   h.framesSinceBase = 0;
+  h.manualClock = false;
+  h.clockMicros = 0;
+  h.frameObserver = nullptr;
+  h.framePointer = false;
   h.counterBase = SDL_GetPerformanceCounter();
   h.lastFrameCounter = h.counterBase;
 
@@ -380,6 +396,7 @@ void HostInit(const HostOptions& options) {
       IMG_Init(IMG_INIT_PNG);
       OpenWindow();
       OpenAudio();
+      GamepadOpenSubsystem();
     }
   }
 }
@@ -396,6 +413,7 @@ void HostShutdown() {
   h.hooks = {};
   h.windowHandlers = {};
   if (h.sdlVideo) {
+    GamepadCloseSubsystem();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     h.sdlVideo = false;
   }
@@ -430,6 +448,20 @@ std::string HostResolvePath(const std::string& gameFileName) {
   return path.empty() ? "/" : path;
 }
 
+namespace {
+std::string gPictureOverlay;
+}
+
+void HostSetPictureOverlay(const std::string& folder) { gPictureOverlay = folder; }
+
+std::string HostResolvePicture(const std::string& gameFileName) {
+  if (!gPictureOverlay.empty()) {
+    const std::string overlaid = HostResolvePath(gPictureOverlay + "/" + gameFileName);
+    if (PathExists(overlaid)) return overlaid;
+  }
+  return HostResolvePath(gameFileName);
+}
+
 bool HostFileExists(const std::string& gameFileName) {
   struct stat info{};
   return stat(HostResolvePath(gameFileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -460,6 +492,9 @@ void iExit() { H().exitRequested = true; }
 // --- Clock ---------------------------------------------------------------------------------------
 GameTime iSystemTimer() {
   Host& h = H();
+  if (h.manualClock || (h.options.frameClock && !h.options.headless)) {
+    return h.timeBase + static_cast<GameTime>(h.clockMicros) / 1000000;
+  }
   if (h.options.headless) return h.timeBase + static_cast<GameTime>(h.framesSinceBase) / 60;
   const Uint64 elapsed = SDL_GetPerformanceCounter() - h.counterBase;
   return h.timeBase + static_cast<GameTime>(elapsed) / static_cast<GameTime>(SDL_GetPerformanceFrequency());
@@ -469,6 +504,7 @@ void EngineSetTime(GameTime seconds) {
   Host& h = H();
   h.timeBase = seconds;
   h.framesSinceBase = 0;
+  h.clockMicros = 0;
   h.counterBase = SDL_GetPerformanceCounter();
   State().lastParticleStep = seconds;
 }
@@ -478,7 +514,20 @@ bool HostRunFrame() {
   Host& h = H();
   if (!h.initialized || h.mainClosed) return false;
   ReapChildren();
+  if (h.options.frameClock && !h.options.headless && !h.manualClock) {
+    const auto elapsed = static_cast<unsigned __int128>(SDL_GetPerformanceCounter() - h.counterBase);
+    h.clockMicros = static_cast<std::int64_t>(elapsed * 1000000u / SDL_GetPerformanceFrequency());
+  }
   ProcessEvents();
+  GamepadStep();
+  if (h.options.frameClock && h.sdlVideo) {
+    SDL_GetGlobalMouseState(&h.framePointerX, &h.framePointerY);
+    h.framePointer = true;
+  }
+  if (h.frameObserver) {
+    auto observer = h.frameObserver;
+    observer();
+  }
   RunDueTimers();
   StepParticles(iSystemTimer());
   if (h.engineRunning) {
@@ -520,6 +569,16 @@ bool HostRunFrame() {
     h.lastFrameCounter = (after - due < frameTicks) ? due : after;
   }
   return !h.mainClosed;
+}
+
+void HostSetFrameObserver(std::function<void()> observer) { H().frameObserver = std::move(observer); }
+
+std::int64_t HostFrameClockMicros() { return H().clockMicros; }
+
+void EngineSetFrameClock(std::int64_t microseconds) {
+  Host& h = H();
+  h.manualClock = true;
+  h.clockMicros = microseconds;
 }
 
 void HostMessageLoop() {
@@ -630,6 +689,11 @@ bool HostSystemPointer(int& x, int& y) {
     y = h.headlessWindow.top + static_cast<int>(State().mouseY);
     return true;
   }
+  if (h.framePointer) {
+    x = h.framePointerX;
+    y = h.framePointerY;
+    return true;
+  }
   SDL_GetGlobalMouseState(&x, &y);
   return true;
 }
@@ -641,6 +705,8 @@ void HostSetSystemPointer(int x, int y) {
     return;
   }
   SDL_WarpMouseGlobal(x, y);
+  h.framePointerX = x;
+  h.framePointerY = y;
 }
 
 void HostSetWindowEventHandlers(const WindowEventHandlers& handlers) { H().windowHandlers = handlers; }
