@@ -14,8 +14,8 @@ Language gLanguage = Language::Russian;
 constexpr std::size_t kRoom = 48;
 template <std::size_t N>
 consteval Cp866Text<kRoom> Ru(const char (&utf8)[N]) {
-  static_assert(N <= kRoom, "text too long for the table");
   const auto text = cp866(utf8);
+  if (text.length >= kRoom) throw "a text too long for the table";  // stops the compilation
   Cp866Text<kRoom> out{};
   for (std::size_t i = 0; i < text.length; ++i) out.bytes[i] = text.bytes[i];
   out.length = text.length;
@@ -41,7 +41,7 @@ constexpr Entry kTable[] = {
     {Ru("К"), "R"},  // rolling stone
     // Options.
     {Ru("РЕЖИМ: "), "MODE: "},
-    {Ru("ОКНО"), "WINDOW"},
+    {Ru("ОКНО"), "WIN"},
     {Ru("ЭКРАН"), "FULL"},
     {Ru("ЗВУК:"), "SOUND:"},
     {Ru("МУЗЫКА:"), "MUSIC:"},

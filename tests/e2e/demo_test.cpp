@@ -68,41 +68,51 @@ class DemoTest : public ::testing::Test {
   fs::path dir_;
 };
 
-struct RecordedEnd {
+// What the recorded game showed after a frame (the demo's check line of the
+// next frame).
+struct Recorded {
   const char* demo;
+  long frame;  // 0: the frame before the last, whose key press quits the game
   long gameState;
   long level;
   long score;
-  long heroX;  // -1: no hero
+  long heroX;     // -1: not checked
+  long heroLife;  // -1: not checked
 };
 
-TEST_F(DemoTest, RecordedPlayEndsWhereItEndedEveryTime) {
-  const RecordedEnd demos[] = {
-      {"menus.demo", 3, 0, 0, -1},
-      {"level.demo", 2, 1, 0, 0},
+TEST_F(DemoTest, RecordedPlayReachesTheSameStateEveryTime) {
+  const Recorded points[] = {
+      // Through the options, two help pages and the records to the quit question.
+      {"menus.demo", 0, 9, 0, 0, -1, -1},
+      // Level 1, walking east under attack, then the hero's death, the main
+      // menu and the quit question.
+      {"level.demo", 200, 2, 1, 0, 816, 30},
+      {"level.demo", 239, 2, 1, 0, 1000, 15},
+      {"level.demo", 0, 9, 0, 0, 1224, 100},
   };
-  for (const RecordedEnd& d : demos) {
-    SCOPED_TRACE(d.demo);
-    const long frames = Frames(Demo(d.demo));
-    ASSERT_GT(frames, 100);
+  for (const Recorded& p : points) {
+    SCOPED_TRACE(std::string(p.demo) + " frame " + std::to_string(p.frame));
+    const long frames = Frames(Demo(p.demo));
+    ASSERT_GT(frames, 300);
+    const long frame = p.frame > 0 ? p.frame : frames - 1;
     std::string dumps[2];
     for (int run = 0; run < 2; ++run) {
       const fs::path dump = Path("end" + std::to_string(run) + ".json");
-      ASSERT_EQ(Run("--demo \"" + Demo(d.demo).string() + "\" --dump " + std::to_string(frames) + ":" + dump.string()),
-                0)
+      ASSERT_EQ(Run("--demo \"" + Demo(p.demo).string() + "\" --dump " + std::to_string(frame) + ":" + dump.string()), 0)
           << Slurp(Path("stderr.txt"));
       dumps[run] = Slurp(dump);
     }
     EXPECT_EQ(dumps[0], dumps[1]) << "two playbacks differ";
     const std::string& json = dumps[0];
-    EXPECT_EQ(IntAfter(json, "frame"), frames);
-    EXPECT_EQ(IntAfter(json, "GameState"), d.gameState) << json;
-    EXPECT_EQ(IntAfter(json, "level"), d.level);
-    EXPECT_EQ(IntAfter(json, "score"), d.score);
-    if (d.heroX >= 0) {
+    EXPECT_EQ(IntAfter(json, "frame"), frame);
+    EXPECT_EQ(IntAfter(json, "GameState"), p.gameState) << json;
+    EXPECT_EQ(IntAfter(json, "level"), p.level);
+    EXPECT_EQ(IntAfter(json, "score"), p.score);
+    if (p.heroX >= 0) {
       const auto hero = json.find("\"hero\": {");
       ASSERT_NE(hero, std::string::npos);
-      EXPECT_EQ(IntAfter(json, "X", hero), d.heroX);
+      EXPECT_EQ(IntAfter(json, "X", hero), p.heroX);
+      EXPECT_EQ(IntAfter(json, "Life", hero), p.heroLife);
     }
   }
 }
