@@ -248,15 +248,10 @@ void PerStateKeys() {
   }
 }
 
+}  // namespace
+
 // --- The pointer ----------------------------------------------------------------
 
-struct PointerPos {
-  bool known = false;
-  float x = 0, y = 0;
-};
-
-// The pointer in world units (x -16..16, y 12..-12), or none when a windowed
-// game's pointer is outside its window.
 PointerPos ReadPointer() {
   PointerPos p;
   if (Settings.windowMode != 0) {
@@ -275,6 +270,8 @@ PointerPos ReadPointer() {
   iSpriteLocationSet(CursorSprite, {p.x, p.y});
   return p;
 }
+
+namespace {
 
 // Every bound of a pointer region is strict.
 bool Inside(const PointerPos& p, float x1, float x2, float y1, float y2) {

@@ -7,6 +7,14 @@ extern GameTime PauseStart;
 extern float LastMouseX;
 extern float LastMouseY;
 
+struct PointerPos {
+  bool known = false;
+  float x = 0, y = 0;
+};
+// The pointer in world units (x -16..16, y 12..-12), or none when a windowed
+// game's pointer is outside its window; the cursor sprite follows it.
+PointerPos ReadPointer();
+
 void HandleKeyboard();
 void HandlePointerMove();
 void HandleMouseButtons();

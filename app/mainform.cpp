@@ -15,6 +15,7 @@
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
 #include "menus/menus.h"
+#include "promo/share.h"
 #include "world/effects.h"
 #include "world/game.h"
 
@@ -207,7 +208,11 @@ void TMainForm::ApplicationEvents1Activate() {
   }
 }
 
-void TMainForm::ThreeImpactExit() {}
+// The engine stops on the exit screen only to end the program: nothing would
+// close the window otherwise.
+void TMainForm::ThreeImpactExit() {
+  if (GameState == gsExitScreen) HostCloseMainWindow();
+}
 
 void TMainForm::ThreeImpactInit() {
   iEscEnable(0);
@@ -311,10 +316,15 @@ void TMainForm::ThreeImpactInit() {
 }
 
 void TMainForm::ThreeImpactRun() {
-  // 1. The exit screen runs alone. It is built later; until then reaching it
-  // ends the program.
+  // 1. The exit screen runs alone. A copy that never made one (restarted in
+  // this state) has nothing to show and ends.
   if (GameState == gsExitScreen) {
-    HostCloseMainWindow();
+    if (!ExitScreen) {
+      iExit();
+      return;
+    }
+    ExitScreen->Update();
+    ExitScreen->Draw();
     return;
   }
   // 2.
@@ -397,6 +407,8 @@ void TMainForm::Timer7Timer() { EndGameOver(); }
 
 void TMainForm::Interrupt(int kind) {
   if (kind < 1 || kind > 4) return;
+  // The program is already ending: "play.url" opened once is enough.
+  if (kind == 3 && TimerEnabled(3)) return;
   SetTimerEnabled(kind, true);
   if (kind == 3) OpenLink("play.url");
 }

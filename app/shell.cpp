@@ -82,6 +82,11 @@ void InstallWindowEvents() {
   // other screen asks first.
   h.onCloseRequest = [] {
     if (GameState == gsPlaying) return true;
+    // On the last screen the close button ends the program as its exit button does.
+    if (GameState == gsExitScreen) {
+      MainForm->Interrupt(3);
+      return true;
+    }
     MainMenu->Hide();
     QueryDialog->Choice = 2;
     QueryDialog->Show();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
+#include "promo/share.h"
 #include "world/game.h"
 
 // The six screens live for the whole process, so they are static objects: the
@@ -107,9 +109,14 @@ void WriteLinkRestartRecord(int linkByte) {
   out.write(reinterpret_cast<const char*>(RestartRecord.data()), static_cast<std::streamsize>(RestartRecord.size()));
 }
 
-// Quitting ends with the exit promotional screen; until it exists the program
-// simply closes.
-void OpenExitScreen() { HostCloseMainWindow(); }
+// Quitting ends with the exit promotional screen; the question goes first.
+void OpenExitScreen() {
+  iPrintsHide();
+  QueryDialog->Hide();
+  ExitScreen = std::make_unique<TShareScreen>();
+  ExitScreen->Load();
+  GameState = gsExitScreen;
+}
 
 void SetGameEnemiesVisible(bool visible) {
   if (!Game) return;

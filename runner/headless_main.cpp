@@ -291,7 +291,11 @@ int main(int argc, char** argv) {
         status = 1;
       }
     }
-    if (!open) break;
+    if (!open) {
+      // The program ended itself (the exit screen, a relaunch): so does the run.
+      std::cerr << "grimvale-headless: the program ended at frame " << frame << "\n";
+      break;
+    }
   }
   if (run.timedemo) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -14,6 +14,7 @@
 #include "hero/hero.h"
 #include "pickups/bonus.h"
 #include "pickups/obstacle.h"
+#include "promo/share.h"
 #include "world/effects.h"
 #include "world/game.h"
 
@@ -270,6 +271,30 @@ void DumpEffects(Json& j) {
   j.EndObject();
 }
 
+// The exit screen once quitting was confirmed: its countdown and buttons.
+void DumpExitScreen(Json& j) {
+  if (!ExitScreen) {
+    j.Null("exitScreen");
+    return;
+  }
+  const TShareScreen& screen = *ExitScreen;
+  j.BeginObject("exitScreen");
+  j.Bool("Enabled", screen.Enabled);
+  j.Float("Countdown", static_cast<double>(screen.Countdown));
+  j.Int("shownNumber", screen.Countdown > 0 ? static_cast<long long>(screen.Countdown + 1) : 0);
+  j.Int("NumberSize", screen.NumberSize);
+  j.BeginArray("buttons");
+  for (const TButton& b : screen.Buttons) {
+    j.BeginObject();
+    j.String("Name", b.Name);
+    j.Bool("Hover", b.Hover);
+    j.Bool("Active", b.Active);
+    j.EndObject();
+  }
+  j.EndArray();
+  j.EndObject();
+}
+
 }  // namespace
 
 std::string StateDumpJson(long frame) {
@@ -284,6 +309,7 @@ std::string StateDumpJson(long frame) {
   DumpHero(j);
   DumpLists(j);
   DumpEffects(j);
+  DumpExitScreen(j);
   j.BeginArray("groundSprites");
   for (iHandle s : Game->FirstPlaneSprites) {
     j.Location(nullptr, s);

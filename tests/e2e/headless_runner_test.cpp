@@ -26,6 +26,10 @@ class HeadlessRunnerTest : public ::testing::Test {
       const fs::path from = fs::path(GRIMVALE_GAME_DIR) / sub;
       if (fs::exists(from)) fs::copy(from, dir_ / "game" / sub, fs::copy_options::recursive);
     }
+    for (const char* shortcut : {"play.url", "moregames.url"}) {
+      const fs::path from = fs::path(GRIMVALE_GAME_DIR) / shortcut;
+      if (fs::exists(from)) fs::copy_file(from, dir_ / "game" / shortcut);
+    }
     fs::remove(dir_ / "game" / "data" / "settings.dat");
     fs::remove(dir_ / "game" / "data" / "records.dat");
   }
@@ -35,7 +39,7 @@ class HeadlessRunnerTest : public ::testing::Test {
   }
 
   int Run(const std::string& args) {
-    const std::string cmd = std::string("\"") + GRIMVALE_GAME_DIR + "/grimvale-headless\" --game-dir \"" +
+    const std::string cmd = env_ + "\"" + GRIMVALE_GAME_DIR + "/grimvale-headless\" --game-dir \"" +
                             (dir_ / "game").string() + "\" --seed 7 " + args + " 2>\"" +
                             (dir_ / "stderr.txt").string() + "\"";
     return std::system(cmd.c_str());
@@ -71,7 +75,28 @@ class HeadlessRunnerTest : public ::testing::Test {
     return n;
   }
 
+  // Puts a stand-in for the desktop's opener first on the runner's path: it
+  // writes each target it is given as a line of opened.txt.
+  void UseRecordingOpener() {
+    fs::create_directories(dir_ / "bin");
+    const fs::path opener = dir_ / "bin" / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << Path("opened.txt").string() << "\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    env_ = "PATH=\"" + (dir_ / "bin").string() + ":$PATH\" ";
+  }
+  // The opener runs beside the program: give it a moment to have written.
+  std::string OpenedLines(std::size_t atLeast) {
+    std::string text;
+    for (int i = 0; i < 50; ++i) {
+      text = Slurp(Path("opened.txt"));
+      if (static_cast<std::size_t>(Count(text, "\n")) >= atLeast) break;
+      ::usleep(100 * 1000);
+    }
+    return text;
+  }
+
   fs::path dir_;
+  std::string env_;
 };
 
 TEST_F(HeadlessRunnerTest, ReachesTheMainMenuAndDrawsIt) {
@@ -162,6 +187,52 @@ TEST_F(HeadlessRunnerTest, PlaysLevelOneAgainstGoblinsAndFlyingRats) {
     // Dying, game over, the record entry or back at the main menu.
     EXPECT_TRUE(state == 21 || state == 23 || state == 18 || state == 3) << fight;
   }
+}
+
+TEST_F(HeadlessRunnerTest, QuitsThroughTheExitScreenAndTheProgramEnds) {
+  UseRecordingOpener();
+  std::ofstream(Path("quit.txt")) << "20 tap 1\n"   // Escape: the quit question
+                                  << "30 tap 28\n"  // Enter: yes
+                                  << "40 dump " << Path("screen.json").string() << "\n"
+                                  << "40 screenshot " << Path("screen.png").string() << "\n"
+                                  << "60 move 400 430\n"  // over the link button
+                                  << "61 click\n"
+                                  << "62 screenshot " << Path("lit.png").string() << "\n"
+                                  << "100 move 400 510\n"  // over the exit button, waiting
+                                  << "101 click\n"
+                                  << "102 dump " << Path("waiting.json").string() << "\n"
+                                  << "450 dump " << Path("free.json").string() << "\n"
+                                  << "450 screenshot " << Path("free.png").string() << "\n"
+                                  << "460 click\n"
+                                  << "600 dump " << Path("after.json").string() << "\n";
+  ASSERT_EQ(Run("--frames 700 --script " + Path("quit.txt").string()), 0) << Slurp(Path("stderr.txt"));
+
+  const std::string screen = Slurp(Path("screen.json"));
+  EXPECT_EQ(IntAfter(screen, "GameState"), 26) << screen;
+  EXPECT_NE(screen.find("\"Enabled\": true"), std::string::npos) << screen;
+  EXPECT_EQ(IntAfter(screen, "shownNumber"), 5) << "the generated countdown starts at 5";
+  EXPECT_GT(fs::file_size(Path("screen.png")), 20000u);
+  // The click on the exit button during the countdown did nothing.
+  const std::string waiting = Slurp(Path("waiting.json"));
+  EXPECT_EQ(IntAfter(waiting, "GameState"), 26);
+  EXPECT_EQ(IntAfter(waiting, "shownNumber"), 5);
+  // 385 frames later the countdown is over and the exit button is free.
+  const std::string free = Slurp(Path("free.json"));
+  EXPECT_EQ(IntAfter(free, "shownNumber"), 0) << free;
+  const auto exitButton = free.find("\"Name\": \"exit\"");
+  ASSERT_NE(exitButton, std::string::npos) << free;
+  const std::string exitState = free.substr(exitButton, free.find('}', exitButton) - exitButton);
+  EXPECT_NE(exitState.find("\"Hover\": true"), std::string::npos) << exitState;
+  EXPECT_NE(exitState.find("\"Active\": true"), std::string::npos) << exitState;
+  // Its click ended the program a few frames later; the run ended with it.
+  EXPECT_FALSE(fs::exists(Path("after.json")));
+  EXPECT_NE(Slurp(Path("stderr.txt")).find("the program ended at frame 46"), std::string::npos)
+      << Slurp(Path("stderr.txt"));
+  // The link button opened its page, and the end opened "play.url"'s address.
+  const std::string opened = OpenedLines(2);
+  EXPECT_NE(opened.find((dir_ / "game" / "wdata" / "more.html").string() + "\n"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("http://127.0.0.1:8080/cgi/version.pl?"), std::string::npos) << opened;
+  EXPECT_EQ(Count(opened, "\n"), 2) << opened;
 }
 
 TEST_F(HeadlessRunnerTest, RejectsABadScriptLine) {

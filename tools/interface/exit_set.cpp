@@ -25,8 +25,14 @@ void Backdrop(AssetWriter& out) {
   Canvas c("wdata\\backdrop.png");
   cairo_t* cr = c.cr;
   PaintVista(cr, c.w, c.h, 0.8);
-  // A dark plate behind the buttons and the countdown (screen pixels x 2).
-  RoundedRect(cr, 2 * 250.0, 2 * 375.0, 2 * 330.0, 2 * 190.0, 30);
+  // A dark plate behind the buttons and the countdown, centred on the buttons
+  // with room for the countdown at their right (screen pixels x 2).
+  constexpr int kPlateMargin = 80;
+  const double plateLeft = kMoreRect.left - kPlateMargin;
+  const double plateTop = kMoreRect.top - 25;
+  const double plateWidth = kMoreRect.width + 2 * kPlateMargin;
+  const double plateHeight = kExitRect.top + kExitRect.height + 25 - plateTop;
+  RoundedRect(cr, 2 * plateLeft, 2 * plateTop, 2 * plateWidth, 2 * plateHeight, 30);
   cairo_set_source_rgba(cr, 0.05, 0.04, 0.08, 0.72);
   cairo_fill_preserve(cr);
   cairo_set_line_width(cr, 4);
