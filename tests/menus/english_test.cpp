@@ -194,9 +194,9 @@ TEST_F(EnglishTest, TypingGivesLatinLettersOnly) {
 TEST_F(EnglishTest, EnglishPicturesStandInForTheWordedOnes) {
   namespace fs = std::filesystem;
   for (const char* name : {"data\\PMMStart.png", "data\\AMMExit.png", "data\\Opt.png", "data\\over3.png",
-                           "data\\interface.png", "data\\loading.png", "data\\gameover.png"}) {
+                           "data\\interface.png", "data\\loading.png", "data\\gameover.png", "wdata\\exit.png"}) {
     const std::string resolved = HostResolvePicture(name);
-    EXPECT_NE(resolved.find("/en/data/"), std::string::npos) << name;
+    EXPECT_NE(resolved.find("/en/"), std::string::npos) << name;
     EXPECT_TRUE(fs::exists(resolved)) << name;
   }
   // Pictures without words are shared.

@@ -162,7 +162,9 @@ std::vector<AssetSpec> Build() {
   // read instead of the Russian ones when the game runs in English.
   std::vector<std::string> worded = {"data\\interface.png", "data\\loading.png", "data\\gameover.png",
                                      "data\\Opt.png",       "data\\High.png",    "data\\Records.png",
-                                     "data\\Help.png"};
+                                     "data\\Help.png",      "wdata\\backdrop.png", "wdata\\more.png",
+                                     "wdata\\more_hover.png", "wdata\\exit.png",  "wdata\\exit_hover.png",
+                                     "wdata\\exit_wait.png"};
   for (const char* item : {"Start", "Options", "High", "Help", "Web", "Exit"}) {
     worded.push_back(std::string("data\\PMM") + item + ".png");
     worded.push_back(std::string("data\\AMM") + item + ".png");

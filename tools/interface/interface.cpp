@@ -20,5 +20,6 @@ void GenerateInterface(AssetWriter& out) {
   DrawMenuButtons(out);
   DrawPanels(out);
   DrawHelpPages(out);
+  DrawExitScreenPictures(out);
   SetEnglishPass(false);
 }
