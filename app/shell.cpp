@@ -76,12 +76,32 @@ void RestoreSoundAfterHide() {
   if (Settings.music != 0) MainForm->PlayMusic(MenuMusic == 1 ? "1" : "2");
 }
 
+bool CloseButtonIgnored(std::uint8_t state) {
+  // The quit question would open over a level that is still there: paused,
+  // under the leave-game question, between levels or dying, with the level
+  // and game-over timers still to fire and the game's music playing. Those
+  // states ignore the button as play does; the player leaves through the
+  // game's own ways (Escape) and the question stays for the menus.
+  switch (state) {
+    case gsPlaying:
+    case gsPaused:
+    case gsLevelComplete:
+    case gsLeaveGameConfirm:
+    case gsLevelStart:
+    case gsHeroDying:
+    case gsGameOver:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void InstallWindowEvents() {
   WindowEventHandlers h;
   // The window never closes by its button: a level in play ignores it, any
   // other screen asks first.
   h.onCloseRequest = [] {
-    if (GameState == gsPlaying) return true;
+    if (CloseButtonIgnored(GameState)) return true;
     // On the last screen the close button ends the program as its exit button does.
     if (GameState == gsExitScreen) {
       MainForm->Interrupt(3);

@@ -35,6 +35,10 @@ void ToggleDisplayMode();
 // Last step of every frame: gives the sound back once a hidden window is normal.
 void RestoreSoundAfterHide();
 
+// The states in which the window's close button does nothing: a level is on
+// screen and in play, paused, between levels or ending.
+bool CloseButtonIgnored(std::uint8_t state);
+
 // Installs the main window's event handlers (close, minimise, maximise, caption
 // double click, activation).
 void InstallWindowEvents();

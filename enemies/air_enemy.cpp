@@ -189,10 +189,13 @@ void TAirEnemy::FireKind() {
   missile.Setup();
   missile.Angle = Aim;
   missile.FacingRight = FacingRight;
-  iSpriteShow(missile.Sprite);
   missile.X = FacingRight ? X + k.launchDistance : X - k.launchDistance;
   missile.Y = Y;
   missile.Damage = k.missileDamage;
+  // The new sprite stands at the world's centre: put it at the launch point
+  // before it is first drawn.
+  iSpriteLocationSet(missile.Sprite, {Game->ScreenX(missile.X), static_cast<float>(missile.Y / 25.0L)});
+  iSpriteShow(missile.Sprite);
   Reloading = true;
   LastShotTime = iSystemTimer();
 }

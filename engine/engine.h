@@ -84,6 +84,9 @@ void iPrintCentered(const char* text, iVector2 location, iVector2 size, float sp
                     int mode);
 // Drops every print collected so far in this frame.
 void iPrintsHide();
+// The width in world units that iPrint would give the text (0 for an unknown
+// font): lets a screen line up columns in a proportional font.
+float iPrintWidth(const char* text, iVector2 size, float spacing, iHandle font);
 
 // --- Sound -------------------------------------------------------------------
 // A missing sound gives silence and one line on stderr.

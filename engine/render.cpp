@@ -402,6 +402,10 @@ float EngineTextWidth(const char* text, iVector2 size, float spacing, iHandle fo
   return TextWidthWith(*it->second.data, text, size, spacing);
 }
 
+float iPrintWidth(const char* text, iVector2 size, float spacing, iHandle font) {
+  return EngineTextWidth(text, size, spacing, font);
+}
+
 namespace {
 // Draws the scene with the software renderer onto a new 800 x 600 surface.
 SDL_Surface* RenderOffscreen() {

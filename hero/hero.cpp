@@ -124,6 +124,13 @@ const SpellStock* THero::Selected() const {
   return &Spells[SelectedSpell];
 }
 
+void THero::HideWeaponSprites() {
+  iSpriteHide(WeaponSprite);
+  // The bolt on the crossbow goes with the crossbow; bolts in flight stop with
+  // the level and would hang in the air.
+  for (auto& bolt : Bolts) iSpriteHide(bolt->Sprite);
+}
+
 void THero::MoveSprites(float dx, float dy) {
   ShiftSprite(BodySprite, dx, dy);
   ShiftSprite(WeaponSprite, dx, dy);
@@ -475,6 +482,13 @@ void THero::EquipWeapon(int kind) {
   WeaponFrame = 1;
   WeaponKind = static_cast<std::uint8_t>(kind);
 
+  if (kind <= 6) {
+    // Only the crossbow aims: a melee weapon is held level, whatever the
+    // crossbow's last aim was.
+    AimAngle = 0;
+    iSpriteOrientationSet(WeaponSprite, 0);
+  }
+
   if (kind == 6) {
     for (auto& bolt : Bolts) iSpriteDestroy(bolt->Sprite);
     Bolts.clear();
@@ -647,7 +661,7 @@ void THero::Hurt(std::int32_t amount) {
   ChangePicture(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(12, FacingRight));
   BodyFrame = 12;
   DeathStepTime = iSystemTimer();
-  iSpriteHide(WeaponSprite);
+  HideWeaponSprites();
   for (auto& enemy : Game->AirEnemies) {
     iSpriteHide(enemy->BodySprite);
     iSpriteHide(enemy->HeadSprite);

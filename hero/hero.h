@@ -110,6 +110,9 @@ class THero {
   void PreloadWeaponPictures();
   // A picture by game file name, loaded once per hero and kept.
   iHandle Picture(const std::string& file);
+  // Hides the weapon and every bolt, loaded or in flight (the death and the
+  // record entry take them off the screen with the body).
+  void HideWeaponSprites();
   // Moves the hero's sprites (body, weapon, loaded bolt) by world units.
   void MoveSprites(float dx, float dy);
   // The bolt lying on the crossbow, or nullptr when there is none.

@@ -323,6 +323,26 @@ void TOptMenu::Activate() {
   }
 }
 
+namespace {
+
+// The boss key's text starts after its label and must end inside the panel.
+constexpr float kKeyTextX = 3.3f;
+constexpr float kOptionsTextRight = 8.2f;
+
+// A key with two or three modifiers ("Й+SHIFT+ALT+CTRL") is too long for the
+// row at the menus' size: it is printed narrower, at the same height, so the
+// player still reads every modifier in full.
+void PrintKeyText(const std::string& text, const float (&colour)[4]) {
+  constexpr float kSize = 0.5f;
+  const float room = kOptionsTextRight - kKeyTextX;
+  const float width = iPrintWidth(text.c_str(), {kSize, kSize}, kMenuSpacing, MainFont);
+  const float narrow = width > room ? room / width : 1.0f;
+  SetColour(colour);
+  iPrint(text.c_str(), {kKeyTextX, kOptionRows[5]}, {kSize * narrow, kSize}, kMenuSpacing * narrow, MainFont);
+}
+
+}  // namespace
+
 void TOptMenu::Draw() {
   iPrintsHide();
   if (Selection >= 1 && Selection <= 5) Print(kUnderline, -5.5f, kOptionRows[Selection], 0.5f, 0.5f, kNormalColour);
@@ -350,7 +370,7 @@ void TOptMenu::Draw() {
     if (WorkSettings.bossCtrl) keyText += "+CTRL";
   }
   Print(Tr(cp866("БОСС КЛАВИША: ")), -5.5f, kOptionRows[5], 0.5f, 0.5f, Lit(Selection == 5));
-  Print(keyText, 3.3f, kOptionRows[5], 0.5f, 0.5f, Lit(Selection == 5));
+  PrintKeyText(keyText, Lit(Selection == 5));
 
   Print(Tr(cp866("ПРИМЕНИТЬ")), -4, -5.5f, 0.5f, 0.5f, Lit(Selection == 6));
   Print(Tr(cp866("ОТМЕНА")), -4, -7, 0.5f, 0.5f, Lit(Selection == 7));
@@ -383,6 +403,14 @@ void TOptMenu::Cancel() {
 
 // --- Records table ---------------------------------------------------------------------
 
+namespace {
+
+// The records table's columns: the names' left edge and the scores' right edge.
+constexpr float kRecordNameX = -5.5f;
+constexpr float kRecordScoreRight = 6.5f;
+
+}  // namespace
+
 void TRecordsMenu::Create() {
   Sprite = MakePanel("data\\High.png", {12, 12}, {0, 0});
   Selection = 1;
@@ -408,11 +436,16 @@ void TRecordsMenu::Activate() {
 void TRecordsMenu::Draw() {
   iPrintsHide();
   SetColour(kRed);
+  // The display font is proportional, so padding with spaces cannot make
+  // columns: the names start at one left edge and the scores end at one right
+  // edge, measured with the font.
   for (int i = 1; i <= 10; ++i) {
     const TRecordEntry& entry = Records.entries[i - 1];
-    char line[64];
-    std::snprintf(line, sizeof line, "%10s   %6d", entry.name.str().c_str(), entry.score);
-    Print(line, -5.5f, static_cast<float>(6.5 - 1.12 * i), 0.5f, 0.5f);
+    const float y = static_cast<float>(6.5 - 1.12 * i);
+    const std::string name = entry.name.str();
+    if (!name.empty()) Print(name, kRecordNameX, y, 0.5f, 0.5f);
+    const std::string score = std::to_string(entry.score);
+    Print(score, kRecordScoreRight - iPrintWidth(score.c_str(), {0.5f, 0.5f}, kMenuSpacing, MainFont), y, 0.5f, 0.5f);
   }
   Print(Tr(cp866("НАЗАД")), -6.5f, -7, 0.3f, 0.3f, Lit(Selection == 1));
   Print(Tr(cp866("ОЧИСТИТЬ РЕКОРДЫ")), -3.5f, -8, 0.3f, 0.3f, Lit(Selection == 2));
@@ -477,7 +510,10 @@ void TRecordInputMenu::Create() {
 void TRecordInputMenu::Show() {
   iSpriteShow(Sprite);
   if (Game) {
-    if (Game->Hero) iSpriteHide(Game->Hero->BodySprite);
+    if (Game->Hero) {
+      iSpriteHide(Game->Hero->BodySprite);
+      Game->Hero->HideWeaponSprites();
+    }
     iSpriteHide(Game->BarSprite);
     for (auto& enemy : Game->GroundEnemies) {
       iSpriteHide(enemy->BodySprite);

@@ -55,12 +55,15 @@ TGame::TGame() = default;
 TGame::~TGame() = default;
 
 std::int32_t TGame::CameraX() const {
+  return CameraXFor(Hero ? Hero->X : 400, Hero && Hero->ArenaMode);
+}
+
+std::int32_t TGame::CameraXFor(std::int32_t heroX, bool arena) const {
   const std::int32_t l = LevelLength();
-  if (Hero && Hero->ArenaMode) return l - 900;
-  const std::int32_t x = Hero ? Hero->X : 400;
-  if (x < 400) return 400;
-  if (x > l - 400) return l - 400;
-  return x;
+  if (arena) return l - 900;
+  if (heroX < 400) return 400;
+  if (heroX > l - 400) return l - 400;
+  return heroX;
 }
 
 void TGame::BuildLevel() {
@@ -302,19 +305,35 @@ void TGame::MoveScene(float ground, float middle, float far) {
 
 void TGame::ScrollWorld(bool heroMovedLeft, int pixels) {
   if (!Hero) return;
-  const float d = static_cast<float>(pixels) * 0.04f;
-  const float s = heroMovedLeft ? 1.0f : -1.0f;
-  const std::int32_t x = Hero->X;
-  const std::int32_t l = LevelLength();
+  // The hero has already moved. What moves on screen follows from how far the
+  // camera moved with it, not from where the hero now stands: a step that
+  // crosses a camera limit moves the scene for the part of the step the camera
+  // followed and the hero's sprites for the rest, so the two never drift apart.
+  const std::int32_t dx = heroMovedLeft ? -pixels : pixels;
+  const bool arena = Hero->ArenaMode;
+  const std::int32_t cameraDelta = CameraXFor(Hero->X, arena) - CameraXFor(Hero->X - dx, arena);
+  FollowCamera(cameraDelta);
+  if (dx != cameraDelta) Hero->MoveSprites(static_cast<float>(dx - cameraDelta) / 25.0f, 0);
+}
 
-  if (Hero->ArenaMode) {
-    const bool inside = heroMovedLeft ? (l - 1304 <= x && x <= l - 496) : (l - 1304 <= x && x < l - 496);
-    if (inside) Hero->MoveSprites(-s * d, 0);
-    return;
-  }
-  if (400 < x && x <= l - 400) MoveScene(s * d, s * 0.1f, s * 0.05f);
-  if (0 <= x && x <= 400) Hero->MoveSprites(-s * d, 0);
-  if (l - 400 <= x && x <= l) Hero->MoveSprites(-s * d, 0);
+void TGame::FollowCamera(std::int32_t cameraDelta) {
+  if (cameraDelta == 0) return;
+  // 8 pixels of camera move the ground 0.32, the middle plane 0.1 and the far
+  // plane 0.05 world units.
+  const float pixels = static_cast<float>(-cameraDelta);
+  MoveScene(pixels * 0.04f, pixels * 0.1f / 8.0f, pixels * 0.05f / 8.0f);
+}
+
+void TGame::EnterArena() {
+  if (!Hero || Hero->ArenaMode) return;
+  const std::int32_t before = CameraX();
+  Hero->ArenaMode = true;
+  // The arena's fixed view takes over from wherever the camera stood; the scene
+  // and the hero follow it as the enemies do, which place themselves by the
+  // camera at their next step.
+  const std::int32_t cameraDelta = CameraX() - before;
+  FollowCamera(cameraDelta);
+  Hero->MoveSprites(static_cast<float>(-cameraDelta) / 25.0f, 0);
 }
 
 namespace {

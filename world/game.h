@@ -73,6 +73,8 @@ class TGame {
   std::int32_t LevelLength() const { return 1600 * FirstPlaneCount; }
   // The pixel x at the screen centre.
   std::int32_t CameraX() const;
+  // The camera rule for a hero at heroX, with or without the arena's view.
+  std::int32_t CameraXFor(std::int32_t heroX, bool arena) const;
   // World x at which a thing at level pixel x is drawn now.
   float ScreenX(std::int32_t x) const { return static_cast<float>(x - CameraX()) / 25.0f; }
 
@@ -81,6 +83,12 @@ class TGame {
   void BuildGrass();
   void SpawnScenery();
   void ScrollWorld(bool heroMovedLeft, int pixels);
+  // Moves the scene opposite to a camera move of cameraDelta pixels, each
+  // plane at its own speed.
+  void FollowCamera(std::int32_t cameraDelta);
+  // The boss arena's fixed view begins: the scene and the hero's sprites
+  // follow the camera's jump to L - 900.
+  void EnterArena();
   // Moves the scene's planes by world units: the ground strip with everything on
   // it, the middle plane with the back-row scenery, and the far plane.
   void MoveScene(float ground, float middle, float far);
@@ -93,6 +101,9 @@ class TGame {
   void SpawnEnemies();
   void SpawnBonuses();
   void UpdateWorld();
+  // The hero is alive and the level is being played: only then does the
+  // level's end or the boss's death finish the level.
+  bool HeroInPlay() const;
   void EndLevel();
   void ClearLevel();
   void ResetGame();

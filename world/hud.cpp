@@ -1,5 +1,6 @@
 // The heads-up display: the life bar, the level, score and spell letter over
 // the panel, the banner between levels and the pause word.
+#include <algorithm>
 #include <string>
 
 #include "app/cp866.h"
@@ -39,8 +40,11 @@ const char* SpellLetter(std::uint8_t kind) {
 
 void TGame::UpdateLifeBar(std::int32_t life, std::int32_t lifeCap) {
   // The cap never falls below 150; a zero cap would only come from a broken
-  // snapshot, and then the bar shows empty rather than infinite.
-  const double f = lifeCap > 0 ? static_cast<double>(life) / lifeCap : 0.0;
+  // snapshot, and then the bar shows empty rather than infinite. Life runs
+  // below 0 at a death (the lava takes 500) and past the cap after a kill: the
+  // bar stays between empty and full instead of turning over or running across
+  // the panel's labels.
+  const double f = lifeCap > 0 ? std::clamp(static_cast<double>(life) / lifeCap, 0.0, 1.0) : 0.0;
   iSpriteScaleSet(BarSprite, {static_cast<float>(4 * f), 0.2f});
   iSpriteLocationSet(BarSprite, {static_cast<float>(7.5 - (4 - 4 * f) * 5 / 8), 11});
 }

@@ -133,7 +133,10 @@ void TGame::UpdateWorld() {
     Boss->Awake = true;
   }
 
-  if (Boss && Boss->Dead) {
+  // A hero who died earlier in this frame (the dead boss's last blow, a
+  // missile) has already started the game-over timers: the level's end must
+  // not start the next level over them.
+  if (Boss && Boss->Dead && HeroInPlay()) {
     DestroyGroundSprites(*Boss);
     Boss.reset();
     EndLevel();
@@ -144,14 +147,17 @@ void TGame::UpdateWorld() {
 
   const std::int32_t length = LevelLength();
   if (Level % 3 != 0) {
-    if (Hero->X >= length - 100) EndLevel();
+    // A fire may just have killed the hero (the fires burn above).
+    if (Hero->X >= length - 100 && HeroInPlay()) EndLevel();
   } else if (Hero->X >= length - 900 && !Hero->ArenaMode) {
-    Hero->ArenaMode = true;
+    EnterArena();
   }
 
   for (auto& bonus : Bonuses)
     if (auto* soul = dynamic_cast<TSoul*>(bonus.get())) soul->Step();
 }
+
+bool TGame::HeroInPlay() const { return GameState == gsPlaying && Hero && Hero->Life > 0; }
 
 void TGame::EndLevel() {
   if (Settings.sound != 0) iSoundPlay(ApplauseSound, 0);

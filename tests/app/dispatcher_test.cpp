@@ -146,6 +146,78 @@ TEST_F(DispatcherTest, DeathAnimationStopsAtItsLastFrameForEachFacing) {
   }
 }
 
+// A death in the frame in which the level would end: the game is over, and
+// neither the level banner nor a next level comes over the death.
+TEST_F(DispatcherTest, DeathInTheLevelEndFrameLeadsToGameOverNotANewLevel) {
+  enum class Killer { Fire, Missile };
+  struct Case {
+    const char* name;
+    std::int32_t level;
+    bool bossDead;
+    std::int32_t heroX;
+    Killer killer;
+  };
+  const Case cases[] = {
+      {"a fire burns at the level's end", 1, false, 7900, Killer::Fire},
+      {"a missile hits at the level's end", 1, false, 7904, Killer::Missile},
+      {"a missile hits as the boss falls", 3, true, 7300, Killer::Missile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartPlaying();
+    DropLevel();
+    Game->Level = c.level;
+    Game->Score = 0;  // beats no entry of the default table
+    THero& hero = *Game->Hero;
+    hero.X = c.heroX;
+    hero.ArenaMode = c.level % 3 == 0;
+    hero.Life = 5;
+    if (c.bossDead) {
+      Game->Boss.reset(NewGroundEnemy(5));
+      Game->Boss->Setup();
+      Game->Boss->X = c.heroX + 300;
+      Game->Boss->Dead = true;
+    }
+    if (c.killer == Killer::Fire) {
+      auto fire = std::make_unique<TFire>();
+      fire->Setup();
+      fire->X = hero.X;
+      fire->Y = -275;
+      fire->LastFrameTime = -1;  // its flame steps in the first frame
+      Game->FirstPlaneThings.push_back(std::move(fire));
+    } else {
+      Game->AirEnemies.emplace_back(NewAirEnemy(1));
+      TAirEnemy& flyer = *Game->AirEnemies.back();
+      flyer.Setup();
+      flyer.Missiles.push_back(std::make_unique<TAirEnemyMissile>());
+      TAirEnemyMissile& missile = *flyer.Missiles.back();
+      missile.Setup();
+      missile.X = hero.X;
+      missile.Y = hero.Y;
+      missile.Damage = 10;
+    }
+
+    Frame();
+    EXPECT_EQ(GameState, gsHeroDying);
+    EXPECT_LE(hero.Life, 0);
+    EXPECT_TRUE(MainForm->TimerEnabled(6));
+    EXPECT_FALSE(MainForm->TimerEnabled(5)) << "the level end started its timer over the death";
+
+    bool levelEnded = false;
+    bool gameOver = false;
+    for (int i = 0; i < 6 * 60 && GameState != gsMainMenu; ++i) {
+      Frame();
+      levelEnded |= GameState == gsLevelComplete || GameState == gsLevelStart || GameState == gsPlaying;
+      gameOver |= GameState == gsGameOver;
+    }
+    EXPECT_FALSE(levelEnded);
+    EXPECT_TRUE(gameOver);
+    EXPECT_EQ(GameState, gsMainMenu);
+    EXPECT_EQ(Game->Hero->Life, 100) << "the next game starts afresh";
+    DropLevel();
+  }
+}
+
 TEST_F(DispatcherTest, TimersAreSafeBeforeTheFormAndAfterTheHostIsSetUpAgain) {
   MainForm->SetTimerEnabled(6, true);
   EXPECT_TRUE(MainForm->TimerEnabled(6));

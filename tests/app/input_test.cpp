@@ -256,6 +256,45 @@ TEST_F(InputTest, CloseButtonAndMinimise) {
   EXPECT_EQ(QueryDialog->Choice, 2) << "the quit question comes up on no";
 }
 
+// Over a level that is still there the close button does nothing, as in
+// play; on the menus' screens it asks whether to quit.
+TEST_F(InputTest, CloseButtonPerState) {
+  struct Case {
+    const char* name;
+    std::uint8_t state;
+    bool level;
+    std::uint8_t after;
+  };
+  const Case cases[] = {
+      {"playing", gsPlaying, true, gsPlaying},
+      {"paused", gsPaused, true, gsPaused},
+      {"level banner", gsLevelComplete, true, gsLevelComplete},
+      {"leave-game question", gsLeaveGameConfirm, true, gsLeaveGameConfirm},
+      {"level start", gsLevelStart, true, gsPlaying},
+      {"death animation", gsHeroDying, true, gsHeroDying},
+      {"game over", gsGameOver, true, gsGameOver},
+      {"main menu", gsMainMenu, false, gsQuitConfirm},
+      {"options", gsOptions, false, gsQuitConfirm},
+      {"records", gsRecords, false, gsQuitConfirm},
+      {"help", gsHelp, false, gsQuitConfirm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.level) StartPlaying();
+    GameState = c.state;
+    QueryDialog->Choice = 1;
+    EngineWindowEvent(HostWindowEvent::Close);
+    Frame();
+    EXPECT_EQ(GameState, c.after);
+    if (c.after == gsQuitConfirm) {
+      EXPECT_EQ(QueryDialog->Choice, 2) << "the quit question comes up on no";
+    }
+    EXPECT_EQ(CloseButtonIgnored(c.state), c.after != gsQuitConfirm);
+    QueryDialog->Hide();
+    DropLevel();
+  }
+}
+
 TEST_F(InputTest, PointerOutsideTheWindowNeitherHoversNorClicks) {
   GameState = gsMainMenu;
   MainMenu->Selection = 1;

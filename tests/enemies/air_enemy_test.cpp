@@ -113,7 +113,10 @@ TEST_F(AirEnemyTest, KindsLaunchFromTheirOwnDistanceWithTheirOwnDamage) {
     int missileX, damage;
   };
   const Case cases[] = {{1, true, 2030, 10}, {2, true, 2060, 20}, {3, false, 1940, 30}};
+  // The camera on the shooter, so the launch point is on screen.
+  Game->Hero->X = 2000;
   for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
     TAirEnemy& e = AddFlyer(c.kind, 2000, 150, c.facingRight);
     e.Fire();
     ASSERT_EQ(e.Missiles.size(), 1u);
@@ -121,6 +124,12 @@ TEST_F(AirEnemyTest, KindsLaunchFromTheirOwnDistanceWithTheirOwnDamage) {
     EXPECT_EQ(e.Missiles[0]->Y, 150);
     EXPECT_EQ(e.Missiles[0]->Damage, c.damage);
     EXPECT_EQ(e.Missiles[0]->FacingRight, c.facingRight);
+    // The frame that fires draws the missile already at the launch point, not
+    // at the screen's centre where a new sprite stands.
+    const SpriteInfo drawn = EngineSpriteInfo(e.Missiles[0]->Sprite);
+    EXPECT_TRUE(drawn.visible);
+    EXPECT_NEAR(drawn.location.x, (c.missileX - 2000) / 25.0f, 1e-5);
+    EXPECT_NEAR(drawn.location.y, 150 / 25.0f, 1e-5);
     Game->ClearLevel();
   }
 }

@@ -1,4 +1,5 @@
 // Damage, death and the spell stock with its five casts.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ TEST_F(LifeSpellsTest, HurtLowersLifeRedrawsTheBarAndSoundsOnlyForRealDamage) {
     EngineTakePlayedSounds();
     Hero().Hurt(c.amount);
     EXPECT_EQ(Hero().Life, c.life - c.amount);
-    EXPECT_NEAR(Info(Game->BarSprite).scale.x, 4.0f * (c.life - c.amount) / 150, 1e-5);
+    // The bar shows at most a full cap and at least nothing.
+    EXPECT_NEAR(Info(Game->BarSprite).scale.x, std::clamp(4.0f * (c.life - c.amount) / 150, 0.0f, 4.0f), 1e-5);
     EXPECT_EQ(Count(EngineTakePlayedSounds(), "sound\\RRR.wav"), c.hurtSound ? 1 : 0);
     EXPECT_EQ(GameState, c.life - c.amount > 0 ? gsPlaying : gsHeroDying);
   }

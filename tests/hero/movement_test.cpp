@@ -186,6 +186,58 @@ TEST_F(MovementTest, SteeringInTheAirDriftsEightPixelsPerAirTick) {
   EXPECT_FALSE(Hero().JustTurned);
 }
 
+// Jumps that drift across a camera limit, and the camera's jump when the boss
+// arena begins: after landing the hero's sprite and the ground stand where the
+// camera rule puts them, so hero, scene and enemies stay in line.
+TEST_F(MovementTest, AirDriftKeepsTheHeroAndTheSceneInLineAcrossTheCameraLimits) {
+  struct Case {
+    const char* name;
+    std::int32_t level, start;
+    bool right, arena;
+    int jumps;
+    std::int32_t landing;
+    float heroX, groundX;  // world x of the hero's body and of ground piece 0
+  };
+  const Case cases[] = {
+      {"left across 408 to 400", 1, 500, false, false, 1, 268, -5.28f, 16},
+      {"two left jumps near the start", 1, 600, false, false, 2, 136, -10.56f, 16},
+      {"right out of the start stretch", 1, 300, true, false, 1, 532, 0, 10.72f},
+      {"right across 7592 to 7600", 1, 7400, true, false, 1, 7632, 1.28f, -272},
+      {"left across 7608 to 7600", 1, 7816, false, false, 1, 7584, 0, -271.36f},
+      {"arena, right up to L - 496", 3, 7400, true, true, 1, 7504, 16.16f, -252},
+      {"into the arena: the camera jumps to 7100", 3, 7000, true, false, 1, 7232, 5.28f, -252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game->Level = c.level;
+    Hero().ArenaMode = c.arena;
+    Hero().X = c.start;
+    // The scene as the camera rule has it for the start (it was built for 400).
+    Game->ClearLevel();
+    Game->FollowCamera(Game->CameraX() - 400);
+    PutHeroAt(c.start);
+    for (int jump = 0; jump < c.jumps; ++jump) {
+      Hero().StartJump();
+      for (int frame = 0; frame < 200; ++frame) {
+        if (Hero().TakingOff || Hero().Rising || Hero().Falling) Hero().AirSteer(c.right);
+        Frame();
+        Game->UpdateWorld();
+        if (frame > 3 && !Hero().TakingOff && !Hero().Rising && !Hero().Falling) break;
+      }
+    }
+    ASSERT_EQ(GameState, gsPlaying);
+    EXPECT_EQ(Hero().X, c.landing);
+    EXPECT_EQ(Hero().Y, -245);
+    EXPECT_EQ(Hero().ArenaMode, c.level == 3);
+    EXPECT_NEAR(At(Hero().BodySprite).x, c.heroX, 1e-3);
+    EXPECT_NEAR(At(Game->FirstPlaneSprites[0]).x, c.groundX, 1e-3);
+    // Every plane keeps its speed relative to the ground.
+    const float cameraMoved = (16 - At(Game->FirstPlaneSprites[0]).x) * 25;
+    EXPECT_NEAR(At(Game->SecondPlaneSprites[0]).x, 16 - cameraMoved * 0.1f / 8, 1e-3);
+    EXPECT_NEAR(At(Game->ThirdPlaneSprites[0]).x, 16 - cameraMoved * 0.05f / 8, 1e-3);
+  }
+}
+
 TEST_F(MovementTest, FallTickSpeedFollowsTheTickCount) {
   const std::pair<std::int32_t, std::int32_t> cases[] = {
       {14, 0}, {13, 2}, {12, 4}, {11, 5}, {10, 5}, {9, 6}, {8, 6}, {7, 7}, {0, 7}, {-10, 7}, {-11, 10}, {-30, 10},
@@ -317,7 +369,8 @@ TEST_F(MovementTest, LevelStartPutsTheHeroBackAndEveryThirdLevelClearsItsGifts) 
     EXPECT_EQ(Hero().SelectedSpell, cleared ? -1 : 0);
     EXPECT_EQ(Hero().WeaponReached[3], !cleared);
   }
-  EXPECT_NEAR(Info(Game->BarSprite).scale.x, 4.0f * 300 / 150, 1e-5);  // redrawn on level 4
+  // Redrawn on level 4: full, as the life is past the cap.
+  EXPECT_NEAR(Info(Game->BarSprite).scale.x, 4.0f, 1e-5);
 }
 
 }  // namespace

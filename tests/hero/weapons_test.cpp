@@ -331,3 +331,89 @@ TEST_F(WeaponsTest, TurningWithTheCrossbowResetsTheAimAndFlipsTheLoadedBolt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace level_test;
+
+class WeaponTiltTest : public WeaponsTest {
+ protected:
+  // Aims the crossbow as the pointer does: the angle and both sprites' tilt.
+  static void AimCrossbow(long double angle) {
+    Hero().AimAngle = angle;
+    const auto degrees = static_cast<float>(angle * 180 / std::numbers::pi_v<long double>);
+    iSpriteOrientationSet(Hero().WeaponSprite, degrees);
+    iSpriteOrientationSet(Hero().Bolts.back()->Sprite, degrees);
+  }
+};
+
+TEST_F(WeaponTiltTest, AMeleeWeaponTakenUpAfterTheCrossbowIsHeldLevel) {
+  struct Case {
+    const char* name;
+    std::int32_t life;
+    std::uint8_t kind;
+  };
+  const Case cases[] = {{"sword", 160, 2}, {"axe", 300, 3}, {"great axe", 700, 6}, {"club", 100, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakeCrossbowAt(1000);
+    AimCrossbow(0.6L);
+    ASSERT_NE(Info(Hero().WeaponSprite).orientation, 0);
+    Hero().Life = c.life;
+    Frame();
+    ASSERT_EQ(Hero().WeaponKind, c.kind);
+    EXPECT_FLOAT_EQ(Info(Hero().WeaponSprite).orientation, 0);
+    EXPECT_EQ(Hero().AimAngle, 0);
+    // Taking the crossbow up again starts level too: weapon and bolt agree.
+    Hero().Life = 800;
+    Frame();
+    ASSERT_EQ(Hero().WeaponKind, 7);
+    EXPECT_FLOAT_EQ(Info(Hero().WeaponSprite).orientation, 0);
+    EXPECT_FLOAT_EQ(Info(Hero().Bolts.back()->Sprite).orientation, 0);
+  }
+}
+
+TEST_F(WeaponTiltTest, ANewGameStartsWithTheClubLevelAfterAnAimedCrossbow) {
+  TakeCrossbowAt(1000);
+  AimCrossbow(-0.4L);
+  Game->ResetGame();
+  Game->Level = 1;
+  Hero().ResetForLevel();
+  Frame();
+  EXPECT_EQ(Hero().WeaponKind, 1);
+  EXPECT_FLOAT_EQ(Info(Hero().WeaponSprite).orientation, 0);
+  EXPECT_EQ(Hero().AimAngle, 0);
+}
+
+// The death and the record entry take the crossbow's bolts off the screen with
+// the weapon: the one lying on the crossbow and those in flight.
+TEST_F(WeaponsTest, DeathAndRecordEntryLeaveNoWeaponOrBoltOnTheScreen) {
+  struct Case {
+    const char* name;
+    void (*leave)();
+  };
+  const Case cases[] = {
+      {"death", [] { Hero().Hurt(Hero().Life + 400); }},
+      {"record entry", [] { RecordEntry->Show(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState = gsPlaying;
+    Hero().Life = 100;  // the club first, so the crossbow comes with a loaded bolt
+    Frame();
+    TakeCrossbowAt(1000);
+    iSpriteShow(Hero().WeaponSprite);
+    Hero().Attack();  // one bolt in flight, one loaded
+    Frame();
+    ASSERT_EQ(Hero().Bolts.size(), 2u);
+    for (const auto& bolt : Hero().Bolts) ASSERT_TRUE(Info(bolt->Sprite).visible);
+
+    c.leave();
+    EXPECT_FALSE(Info(Hero().WeaponSprite).visible);
+    for (const auto& bolt : Hero().Bolts) EXPECT_FALSE(Info(bolt->Sprite).visible);
+    Game->ClearLevel();
+  }
+  MainForm->SetTimerEnabled(6, false);
+}
+
+}  // namespace

@@ -186,14 +186,17 @@ TEST_F(OptionsTest, BossKeyTextNamesTheKeyAndItsModifiers) {
     std::uint8_t shift, alt, ctrl;
     std::uint8_t state;
     const char* text;
+    bool narrowed;  // too long for the row at the menus' size
   };
   const Case cases[] = {
-      {88, 0, 0, 0, gsOptions, "F12"},
-      {16, 1, 0, 1, gsOptions, "Й+SHIFT+CTRL"},
-      {2, 1, 1, 1, gsOptionsEditCountry, "1+SHIFT+ALT+CTRL"},
-      {69, 0, 1, 0, gsOptions, "+ALT"},  // NumLock has no name: only the modifier shows
-      {88, 1, 0, 0, gsOptionsCaptureKey, "..."},
+      {88, 0, 0, 0, gsOptions, "F12", false},
+      {16, 1, 0, 1, gsOptions, "Й+SHIFT+CTRL", true},
+      {2, 1, 1, 1, gsOptionsEditCountry, "1+SHIFT+ALT+CTRL", true},
+      {16, 1, 1, 1, gsOptions, "Й+SHIFT+ALT+CTRL", true},
+      {69, 0, 1, 0, gsOptions, "+ALT", false},  // NumLock has no name: only the modifier shows
+      {88, 1, 0, 0, gsOptionsCaptureKey, "...", false},
   };
+  const bool haveFont = HostFileExists("data\\_font\\Lezvie KK.wid");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     GameState = c.state;
@@ -206,6 +209,13 @@ TEST_F(OptionsTest, BossKeyTextNamesTheKeyAndItsModifiers) {
     const PrintInfo p = FindPrint(c.text);
     EXPECT_FLOAT_EQ(p.location.x, 3.3f);
     EXPECT_TRUE(IsColour(p, kHighlightColour));
+    if (haveFont) {
+      // Every key text ends inside the panel's text area, at the row's height;
+      // only a long one is printed narrower.
+      EXPECT_FLOAT_EQ(p.size.y, 0.5f);
+      EXPECT_EQ(p.size.x < 0.5f, c.narrowed);
+      EXPECT_LE(p.location.x + EngineTextWidth(p.text.c_str(), p.size, p.spacing, p.font), 8.2f + 1e-4f);
+    }
     EXPECT_TRUE(IsColour(FindPrint("БОСС КЛАВИША: "), kHighlightColour));
   }
 }

@@ -1,5 +1,6 @@
 // The high-score table screen, clearing it, the search for a new record and
 // the record entry screen.
+#include <cmath>
 #include <cstdio>
 
 #include "tests/menus/menu_fixture.h"
@@ -9,40 +10,54 @@ namespace {
 
 using RecordsTest = MenuTest;
 
-std::string Line(const std::string& name, int score) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%10s   %6d", name.c_str(), score);
-  return buf;
-}
-
-TEST_F(RecordsTest, DrawFormatsTheTenEntriesInColumns) {
-  Records.entries[0].name.assign(cp866("АБВГДЕЖЗИК"));  // the full ten characters
-  Records.entries[0].score = 1234567;                     // wider than its column
+// The names start at one left edge and the scores end at one right edge in the
+// proportional display font, whatever their letters and digits.
+TEST_F(RecordsTest, DrawLinesUpNamesAndScoresInColumns) {
+  if (!HostFileExists("data\\_font\\Lezvie KK.wid")) GTEST_SKIP() << "the generated font is not in the game folder";
+  Records.entries[0].name.assign(cp866("ЖЖЖЖЖЖЖЖЖЖ"));  // ten of the widest letter
+  Records.entries[0].score = 1234567;                     // more digits than the others
+  Records.entries[1].name.assign(cp866("ИЛЬЯ"));
+  Records.entries[1].score = 111;
   Records.entries[9].name.assign("");
   Records.entries[9].score = -5;
   GameState = gsRecords;
   RecordsMenu->Selection = 3;
   RecordsMenu->Draw();
 
-  const std::vector<PrintInfo> prints = EngineFramePrints();
-  ASSERT_EQ(prints.size(), 13u);
-  const std::string expected[10] = {
-      "АБВГДЕЖЗИК   1234567", "      ТОРН      900", "      ТОРН      800", "      ТОРН      700",
-      "      ТОРН      600", "      ТОРН      500", "      ТОРН      400", "      ТОРН      300",
-      "      ТОРН      200", Line("", -5)};
+  // The prints of each row, by their height.
+  std::vector<PrintInfo> rows[11];
+  for (const PrintInfo& p : EngineFramePrints()) {
+    for (int i = 1; i <= 10; ++i) {
+      if (std::fabs(p.location.y - (6.5 - 1.12 * i)) < 1e-4) rows[i].push_back(p);
+    }
+  }
+  const std::string names[10] = {"ЖЖЖЖЖЖЖЖЖЖ", "ИЛЬЯ", "ТОРН", "ТОРН", "ТОРН", "ТОРН", "ТОРН", "ТОРН", "ТОРН", ""};
+  const std::string scores[10] = {"1234567", "111", "800", "700", "600", "500", "400", "300", "200", "-5"};
+  float scoreRight = 0;
   for (int i = 1; i <= 10; ++i) {
     SCOPED_TRACE(i);
-    const PrintInfo& p = prints[i - 1];
-    EXPECT_EQ(U(p.text), expected[i - 1]);
-    EXPECT_FLOAT_EQ(p.location.x, -5.5f);
-    EXPECT_NEAR(p.location.y, 6.5 - 1.12 * i, 1e-5);
-    EXPECT_FLOAT_EQ(p.size.x, 0.5f);
-    EXPECT_FLOAT_EQ(p.spacing, 0.1f);
-    const float red[4] = {1, 0, 0, 1};
-    EXPECT_TRUE(IsColour(p, red));
+    const bool hasName = !names[i - 1].empty();
+    ASSERT_EQ(rows[i].size(), hasName ? 2u : 1u);
+    const PrintInfo& score = rows[i].back();
+    EXPECT_EQ(U(score.text), scores[i - 1]);
+    const float right = score.location.x + EngineTextWidth(score.text.c_str(), score.size, score.spacing, score.font);
+    if (i == 1) scoreRight = right;
+    EXPECT_NEAR(right, scoreRight, 1e-4) << "the scores' right edges line up";
+    if (hasName) {
+      const PrintInfo& name = rows[i].front();
+      EXPECT_EQ(U(name.text), names[i - 1]);
+      EXPECT_FLOAT_EQ(name.location.x, -5.5f);
+      const float nameRight = name.location.x + EngineTextWidth(name.text.c_str(), name.size, name.spacing, name.font);
+      EXPECT_LT(nameRight, score.location.x) << "a name runs into its score";
+    }
+    for (const PrintInfo& p : rows[i]) {
+      EXPECT_FLOAT_EQ(p.size.x, 0.5f);
+      EXPECT_FLOAT_EQ(p.size.y, 0.5f);
+      EXPECT_FLOAT_EQ(p.spacing, 0.1f);
+      const float red[4] = {1, 0, 0, 1};
+      EXPECT_TRUE(IsColour(p, red));
+    }
   }
-  // The byte layout of a line is the table's, whatever the letters.
-  EXPECT_EQ(prints[1].text, Line(cp866("ТОРН"), 900));
 
   struct Label {
     const char* text;

@@ -21,10 +21,11 @@ std::vector<Screen> Screens() {
        [] {
          MainMenu->OpenOptions();
          WorkSettings.country.assign(cp866("ВЕЛИКОБРИТ"));  // the longest country fits ten letters
-         // A key with one modifier; with two or more the text outgrows the
-         // panel at these sizes, whatever the font.
-         WorkSettings.bossKey = 88;
+         // The longest key text: a letter with all three modifiers.
+         WorkSettings.bossKey = 16;  // Й
          WorkSettings.bossShift = 1;
+         WorkSettings.bossAlt = 1;
+         WorkSettings.bossCtrl = 1;
          OptionsMenu->Selection = 5;
          OptionsMenu->Draw();
        },

@@ -35,6 +35,12 @@ TEST_F(HudTest, LifeBarShrinksTowardsItsLeftEnd) {
       {0, 150, 0, 5},
       {95, 150, 4.0f * 95 / 150, 7.5f - (4 - 4.0f * 95 / 150) * 5 / 8},
       {100, 950, 4.0f * 100 / 950, 7.5f - (4 - 4.0f * 100 / 950) * 5 / 8},
+      // Beyond empty and full the bar stays empty or full: a death in the lava
+      // leaves the life at -400, a kill may lift it past the cap.
+      {-400, 150, 0, 5},
+      {-1, 950, 0, 5},
+      {160, 150, 4, 7.5f},
+      {950, 800, 4, 7.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.life << "/" << c.cap);

@@ -107,19 +107,23 @@ TEST_F(SceneTest, ScrollMovesThePlanesAtThreeSpeedsOrOnlyTheHero) {
     bool arena;
     float ground, middle, far, hero;
   };
+  // What moves follows the camera: the planes by the camera's move, the hero's
+  // sprites by the rest of the hero's move.
   const Case cases[] = {
       {1000, false, false, -0.32f, -0.1f, -0.05f, 0},
       {1000, true, false, 0.32f, 0.1f, 0.05f, 0},
       {300, false, false, 0, 0, 0, 0.32f},
-      {400, true, false, 0, 0, 0, -0.32f},   // back at the left end stretch
+      {400, true, false, 0.32f, 0.1f, 0.05f, 0},  // from 408: the camera still follows down to 400
+      {392, true, false, 0, 0, 0, -0.32f},        // from 400: the camera stays at 400
       {408, false, false, -0.32f, -0.1f, -0.05f, 0},
-      {7600, false, false, -0.32f, -0.1f, -0.05f, 0.32f},  // both apply at L - 400
+      {7600, false, false, -0.32f, -0.1f, -0.05f, 0},  // from 7592: the camera reaches L - 400
+      {7608, false, false, 0, 0, 0, 0.32f},            // from 7600: the camera stays
+      {7600, true, false, 0, 0, 0, -0.32f},            // from 7608: the camera stays
       {7700, true, false, 0, 0, 0, -0.32f},
       {7000, false, true, 0, 0, 0, 0.32f},
-      {7504, false, true, 0, 0, 0, 0},       // L - 496 is closed to the right...
-      {7504, true, true, 0, 0, 0, -0.32f},   // ...and open to the left
+      {7504, false, true, 0, 0, 0, 0.32f},  // the arena's view never moves
+      {7504, true, true, 0, 0, 0, -0.32f},
       {6696, true, true, 0, 0, 0, -0.32f},
-      {6688, false, true, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "x " << c.x << (c.left ? " left" : " right") << (c.arena ? " arena" : ""));
@@ -153,8 +157,8 @@ TEST_F(SceneTest, ScrollAmountFollowsThePixelCount) {
   const float middleBefore = At(Game->SecondPlaneSprites[0]).x;
   Game->ScrollWorld(false, 25);
   EXPECT_NEAR(At(Game->FirstPlaneSprites[0]).x - before, -1.0f, 1e-5);
-  // The back planes move by fixed amounts whatever the step's size.
-  EXPECT_NEAR(At(Game->SecondPlaneSprites[0]).x - middleBefore, -0.1f, 1e-5);
+  // The back planes keep their speeds: 0.1 and 0.05 for every 8 pixels.
+  EXPECT_NEAR(At(Game->SecondPlaneSprites[0]).x - middleBefore, -0.3125f, 1e-5);
 }
 
 TEST_F(SceneTest, SceneryKeepsItsRowsSlotsAndDistanceFromTheLava) {
