@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "data/restart.h"
 #include "data/settings.h"
+#include "data/snapshot.h"
 #include "online/links.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
@@ -138,6 +139,43 @@ void PlayingFrame() {
   }
 }
 
+// After a relaunch into a state with a level: the level is built and the
+// snapshot put on it. A faulty snapshot leaves no half-restored level: the run
+// starts on the main menu. A level that had just ended goes on with the next.
+void RestoreLevel() {
+  if (!InPlayingStates(GameState)) return;
+  Game->BuildLevel();
+  if (!LoadSnapshot()) {
+    Game->ClearLevel();
+    Game->HideGameSprites();
+    GameState = gsMainMenu;
+    MenuMusic = 1;
+    return;
+  }
+  // A frozen level stays frozen from now: its clocks were all set just now.
+  PauseStart = iSystemTimer();
+  if (GameState == gsLevelComplete) {
+    Game->ClearLevel();
+    Game->StartLevel();
+    GameState = gsPlaying;
+  }
+}
+
+// The game-over picture over the restored level, the hero lying as the death
+// animation leaves him, and Timer7 armed again: the new copy has no death
+// timers of its own running.
+void ResumeGameOver() {
+  THero* hero = Game->Hero.get();
+  if (hero) {
+    iSpriteHide(hero->WeaponSprite);
+    iSpriteScaleSet(hero->BodySprite, {2, 2});
+    ShowPicture(hero->BodySprite, hero->BodyRight[hero->BodyFrame], hero->BodyRight[14]);
+    hero->BodyFrame = 14;
+  }
+  iSpriteShow(GameOverSprite);
+  MainForm->SetTimerEnabled(7, true);
+}
+
 }  // namespace
 
 TMainForm* MainForm = &gMainForm;
@@ -189,13 +227,19 @@ void TMainForm::FormCreate() {
   } else {
     StartFormEngine(true);
   }
-  // The relaunch support opens "moregames.url" and the online records page
-  // here when the record asks for them.
+  // Each page opens once: a later relaunch of this copy must not reopen it.
+  if (RestartRecord[kMoreGamesByte] != 0) OpenLink("moregames.url");
+  if (RestartRecord[kRecordsPageByte] != 0) OpenUrl(OnlineTablePageUrl());
+  RestartRecord[kMoreGamesByte] = 0;
+  RestartRecord[kRecordsPageByte] = 0;
 }
 
 void TMainForm::FormActivate() {
   if (!RestoredRun()) return;
-  StartFormEngine(false);
+  // A copy that started at once is already showing its restored screen (and
+  // may have moved on, from a level's end to the next level): a second engine
+  // start would load the snapshot over it.
+  if (!EngineRunning()) StartFormEngine(false);
   PlayMusic("1");
 }
 
@@ -236,8 +280,7 @@ void TMainForm::ThreeImpactInit() {
   iSpriteLocationSet(GameOverSprite, {0, 0});
 
   DrawLoadingPicture();
-  // The relaunch support hooks in here: in a playing state rebuild the level
-  // and load the snapshot, and in state 13 start the next level at once.
+  RestoreLevel();
   DrawLoadingPicture();
 
   MainMenu->Create();
@@ -290,7 +333,7 @@ void TMainForm::ThreeImpactInit() {
   }
 
   if (GameState == gsPlaying || GameState == gsPaused || GameState == gsLeaveGameConfirm ||
-      GameState == gsLevelStart) {
+      GameState == gsLevelStart || GameState == gsGameOver) {
     if (GameState == gsLeaveGameConfirm) QueryDialog->Show();
     if (GameState == gsLevelStart) {
       Game->StartLevel();
@@ -302,6 +345,7 @@ void TMainForm::ThreeImpactInit() {
       iSpriteLocationSet(Game->GrassSprites[i], {at.x, -11.2f});
     }
     Game->ShowGameSprites();
+    if (GameState == gsGameOver) ResumeGameOver();
   }
 
   DrawLoadingPicture();
@@ -373,22 +417,13 @@ void TMainForm::ThreeImpactRun() {
   RestoreSoundAfterHide();
 }
 
-void TMainForm::Timer1Timer() {
-  HostCloseMainWindow();
-  if (!HostGetOptions().headless) HostRestartSelf();
-}
+void TMainForm::Timer1Timer() { RelaunchNow(1); }
 
-void TMainForm::Timer2Timer() {
-  HostCloseMainWindow();
-  if (!HostGetOptions().headless) HostRestartSelf();
-}
+void TMainForm::Timer2Timer() { RelaunchNow(2); }
 
 void TMainForm::Timer3Timer() { HostCloseMainWindow(); }
 
-void TMainForm::Timer4Timer() {
-  HostCloseMainWindow();
-  if (!HostGetOptions().headless) HostRestartSelf();
-}
+void TMainForm::Timer4Timer() { RelaunchNow(4); }
 
 void TMainForm::Timer5Timer() {
   iSpriteShow(LoadingSprite);

@@ -1,10 +1,19 @@
 #include "app/shell.h"
 
+#include <iostream>
+
 #include "engine/host.h"
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
+#include "data/restart.h"
 #include "data/settings.h"
+#include "data/game_file.h"
+#include "data/snapshot.h"
+#include "hero/hero.h"
+#include "online/links.h"
+#include "world/effects.h"
+#include "world/game.h"
 #include "menus/menus.h"
 
 bool HideMuted = false;
@@ -50,11 +59,19 @@ bool GlobalKeys(const HeldModifiers& mods) {
   return false;
 }
 
-void HideGame() {
-  if (Settings.windowMode == 0) {
-    RestartHidden();
-    return;
-  }
+namespace {
+
+// The score upload and the exit screen end through objects a new copy never
+// has: no relaunch is started from them.
+bool RelaunchAllowed() { return GameState != gsSendingScore && GameState != gsExitScreen; }
+
+// A relaunch carries the level over whenever one exists; a dying hero's level
+// comes back on the game-over picture (RelaunchState).
+void SaveLevelForRelaunch() {
+  if (InPlayingStates(RelaunchState(GameState))) SaveSnapshot();
+}
+
+void MinimiseAndMute() {
   SavedMusic = Settings.music;
   SavedSound = Settings.sound;
   HideMuted = true;
@@ -64,9 +81,31 @@ void HideGame() {
   MainForm->StopMusic("");
 }
 
-void RestartHidden() {}
+}  // namespace
 
-void ToggleDisplayMode() {}
+void HideGame() {
+  // Where no relaunch may start, a full screen is hidden in place as a window is.
+  if (Settings.windowMode == 0 && RelaunchAllowed()) {
+    RestartHidden();
+    return;
+  }
+  MinimiseAndMute();
+}
+
+void RestartHidden() {
+  WriteRestartRecord(0);
+  SaveLevelForRelaunch();
+  MainForm->Interrupt(1);
+}
+
+void ToggleDisplayMode() {
+  if (!RelaunchAllowed()) return;
+  WriteRestartRecord(1);
+  SaveLevelForRelaunch();
+  MainForm->Interrupt(2);
+  Settings.windowMode = Settings.windowMode == 0 ? 1 : 0;
+  WriteSettings(Settings);
+}
 
 void RestoreSoundAfterHide() {
   if (!HideMuted || HostGetWindowState() != WindowState::Normal) return;
@@ -130,4 +169,63 @@ void InstallWindowEvents() {
   };
   h.onActivate = [] { MainForm->ApplicationEvents1Activate(); };
   HostSetWindowEventHandlers(h);
+}
+
+void RelaunchNow(int kind) {
+  MainForm->SetTimerEnabled(kind, false);
+  if (HostRestartSelf()) {
+    HostCloseMainWindow();
+    return;
+  }
+  std::cerr << "grimvale: cannot start a new copy of the game; going on in this one\n";
+  // Nothing of the relaunch may outlive it: the next start is a fresh one, and
+  // what the new copy would have done is done here.
+  RemovePlayerFile(kRestartFile);
+  const bool moreGames = RestartRecord[kMoreGamesByte] != 0;
+  const bool recordsPage = RestartRecord[kRecordsPageByte] != 0;
+  RestartRecord[kMoreGamesByte] = 0;
+  RestartRecord[kRecordsPageByte] = 0;
+  switch (kind) {
+    case 1:
+      MinimiseAndMute();
+      break;
+    case 2:
+      Settings.windowMode = Settings.windowMode == 0 ? 1 : 0;
+      WriteSettings(Settings);
+      break;
+    case 4:
+      MinimiseAndMute();
+      if (moreGames) OpenLink("moregames.url");
+      if (recordsPage) OpenUrl(OnlineTablePageUrl());
+      break;
+    default:
+      break;
+  }
+}
+
+void ForgetRunForRelaunch() {
+  // Engine handles are numbered afresh by the next host set-up: every object
+  // that holds one goes first.
+  Game->Froze.reset();
+  Game->RollingStone.reset();
+  Game->ClearLevel();
+  Game->Hero.reset();
+  Game->Ready = false;
+  Game->Level = 0;
+  Game->Score = 0;
+  Game->TimeSlowActive = Game->StunActive = Game->QuakeActive = Game->LightningActive = false;
+  for (int t = 1; t <= 7; ++t) MainForm->SetTimerEnabled(t, false);
+  GameState = gsNone;
+  MenuMusic = 1;
+  RestartRecord.fill(0);
+  HideMuted = false;
+  PauseStart = 0;
+  WalkPressed = false;
+  WalkPressTime = 0;
+  NewRecordPlace = 0;
+  DeathStepTime = 0;
+  if (RecordEntry) {
+    RecordEntry->EntryName.clear();
+    RecordEntry->EntryCountry.clear();
+  }
 }

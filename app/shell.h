@@ -25,12 +25,14 @@ bool GlobalKeys(const HeldModifiers& mods);
 // Boss key and Alt+Tab: in a window, minimise and mute; in full screen, the
 // relaunch into a minimised copy (RestartHidden).
 void HideGame();
-// The full-screen half of HideGame. The relaunch support hooks in here: write
-// the restart record (mode 0), the snapshot in a playing state, Interrupt(1).
+// The full-screen half of HideGame: the restart record (mode 0), the snapshot
+// when a level exists, Interrupt(1). During the score upload and on the exit
+// screen a full screen is minimised in place instead.
 void RestartHidden();
-// Alt+Enter, the maximise command and a caption double click. The relaunch
-// support hooks in here: restart record (mode 1), snapshot, Interrupt(2), flip
-// and save the window flag. Does nothing yet.
+// Alt+Enter, the maximise command and a caption double click: the restart
+// record (mode 1), the snapshot when a level exists, Interrupt(2), then the
+// window flag flipped and saved. Refused during the score upload and on the
+// exit screen.
 void ToggleDisplayMode();
 // Last step of every frame: gives the sound back once a hidden window is normal.
 void RestoreSoundAfterHide();
@@ -47,3 +49,13 @@ void InstallWindowEvents();
 // between cases). Returns true when this happened since the last call, after
 // forgetting the stale timer ids and song.
 bool SyncWithHost();
+
+// Timer1, Timer2 and Timer4: closes the main window and starts the new copy.
+// When the new copy cannot be started the game says so on stderr and keeps
+// running in the mode it has, without the pending relaunch.
+void RelaunchNow(int kind);
+
+// Before the same process starts the game afresh (the headless runner's
+// relaunch): drops the level while its engine objects still exist and puts
+// the run's globals back to their values at program start.
+void ForgetRunForRelaunch();

@@ -1,9 +1,87 @@
 #include "data/restart.h"
 
+#include <iostream>
+#include <vector>
+
+#include "app/globals.h"
+#include "data/game_file.h"
+
 std::array<std::uint8_t, 6> RestartRecord{};
 
+bool RestorableState(std::uint8_t state) {
+  switch (state) {
+    case gsPlaying:
+    case gsMainMenu:
+    case gsOptions:
+    case gsHelp:
+    case gsOptionsEditCountry:
+    case gsOptionsCaptureKey:
+    case gsQuitConfirm:
+    case gsRecords:
+    case gsClearRecordsConfirm:
+    case gsPaused:
+    case gsLevelComplete:
+    case gsLeaveGameConfirm:
+    case gsLevelStart:
+    case gsRecordEntry:
+    case gsRecordEntryName:
+    case gsRecordEntryCountry:
+    case gsSendScoreConfirm:
+    case gsGameOver:
+    case gsSendFailed:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint8_t RelaunchState(std::uint8_t state) { return state == gsHeroDying ? static_cast<std::uint8_t>(gsGameOver) : state; }
+
 void ReadRestartRecord() {
-  // The relaunch support hooks in here: read data\boss.dat when present, take
-  // GameState and MenuMusic from it, set byte 3 and delete the file.
   RestartRecord[3] = 0;
+  std::vector<std::uint8_t> bytes;
+  const PlayerFileRead read = ReadPlayerFile(kRestartFile, bytes);
+  if (read == PlayerFileRead::Missing) return;
+  // Whatever it holds, the record is used at most once: a second start is fresh.
+  RemovePlayerFile(kRestartFile);
+  const std::string path = PlayerFilePath(kRestartFile);
+  if (read == PlayerFileRead::Failed) {
+    std::cerr << "grimvale: cannot read the restart record " << path << "; starting afresh\n";
+    return;
+  }
+  if (bytes.size() != RestartRecord.size()) {
+    std::cerr << "grimvale: the restart record " << path << " has " << bytes.size()
+              << " bytes instead of 6; starting afresh\n";
+    return;
+  }
+  if (!RestorableState(bytes[1])) {
+    std::cerr << "grimvale: the restart record " << path << " names screen " << static_cast<int>(bytes[1])
+              << ", which cannot be restored; starting afresh\n";
+    return;
+  }
+  for (std::size_t i = 0; i < RestartRecord.size(); ++i) RestartRecord[i] = bytes[i];
+  GameState = RestartRecord[1];
+  MenuMusic = RestartRecord[2];
+  RestartRecord[3] = 1;
+}
+
+namespace {
+bool WriteInMemoryRecord() {
+  return WritePlayerFile(kRestartFile, std::vector<std::uint8_t>(RestartRecord.begin(), RestartRecord.end()));
+}
+}  // namespace
+
+bool WriteRestartRecord(std::uint8_t mode) {
+  RestartRecord[0] = mode;
+  RestartRecord[1] = RelaunchState(GameState);
+  RestartRecord[2] = MenuMusic;
+  return WriteInMemoryRecord();
+}
+
+bool WriteLinkRestartRecord(int linkByte) {
+  if (linkByte != kMoreGamesByte && linkByte != kRecordsPageByte) return false;
+  RestartRecord[1] = RelaunchState(GameState);
+  RestartRecord[2] = 1;
+  RestartRecord[static_cast<std::size_t>(linkByte)] = 1;
+  return WriteInMemoryRecord();
 }

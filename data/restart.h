@@ -1,5 +1,6 @@
 // The restart record: six bytes that carry the screen and the music across a
-// relaunch of the program (display-mode switch, hiding a full-screen game).
+// relaunch of the program (display-mode switch, hiding a full-screen game,
+// opening a page from full screen).
 #pragma once
 
 #include <array>
@@ -13,9 +14,31 @@ inline constexpr const char* kRestartFile = "data\\boss.dat";
 //   5 open the online records page.
 extern std::array<std::uint8_t, 6> RestartRecord;
 
-// Last step of the start-up reading. Until the relaunch support lands this
-// only marks the run as a fresh start (byte 3 = 0).
+// Byte indices of the two pages a relaunched copy opens.
+inline constexpr int kMoreGamesByte = 4;
+inline constexpr int kRecordsPageByte = 5;
+
+// Last step of the start-up reading: when data\boss.dat exists, takes GameState
+// and MenuMusic from it, marks the run as relaunched and deletes the file. A
+// record of the wrong size or naming a state the new copy cannot come back to
+// is one line on stderr and a fresh start (byte 3 = 0, GameState untouched).
 void ReadRestartRecord();
+
+// Sets bytes 0, 1 and 2 to mode, GameState and MenuMusic and writes the record.
+// Returns false (after one line on stderr) when it could not be written.
+bool WriteRestartRecord(std::uint8_t mode);
+
+// Before a relaunch that opens a page from full screen: bytes 1 and 2 to
+// GameState and 1, the page's byte to 1, then the record is written.
+bool WriteLinkRestartRecord(int linkByte);
+
+// The state a relaunch records for the running GameState: the death animation
+// cannot be resumed, so a dying hero comes back on the game-over picture.
+std::uint8_t RelaunchState(std::uint8_t state);
+
+// True for the states a relaunched copy can come back to (every screen except
+// the score upload and the exit screen, whose objects a new copy never has).
+bool RestorableState(std::uint8_t state);
 
 // True when this run was relaunched from a restart record.
 inline bool RestoredRun() { return RestartRecord[3] == 1; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 
 #include "engine/gamepad.h"
@@ -38,6 +39,10 @@ struct Host {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<RenderTarget> target;
+  // Full screen: the frame is drawn into this 800 x 600 canvas, which is then
+  // scaled onto the desktop with black bars.
+  bool fullScreen = false;
+  SDL_Texture* canvas = nullptr;
   bool audioOpen = false;
   bool audioSubsystem = false;
 
@@ -70,6 +75,7 @@ struct Host {
 
   std::map<std::string, Mix_Chunk*> chunks;
   std::vector<pid_t> children;
+  bool relaunchRequested = false;
   std::vector<std::string> shellOpens;  // every target handed to the opener, for tests
 };
 
@@ -154,6 +160,9 @@ void OpenAudio() {
 void DestroyWindow() {
   Host& h = H();
   h.target.reset();
+  if (h.canvas) SDL_DestroyTexture(h.canvas);
+  h.canvas = nullptr;
+  h.fullScreen = false;
   if (h.renderer) SDL_DestroyRenderer(h.renderer);
   h.renderer = nullptr;
   if (h.window) SDL_DestroyWindow(h.window);
@@ -175,8 +184,6 @@ void OpenWindow() {
     std::cerr << "grimvale: cannot draw into the window: " << SDL_GetError() << std::endl;
     return;
   }
-  // Full screen scales the 800 x 600 picture to the desktop with black bars.
-  SDL_RenderSetLogicalSize(h.renderer, kScreenW, kScreenH);
   h.target = std::make_unique<RenderTarget>(h.renderer);
 }
 
@@ -190,8 +197,56 @@ void StopEngine() {
   if (onExit) onExit();
 }
 
+// Where the picture lies in the window, in window coordinates (which are not
+// the renderer's pixels on a high-density screen).
+HostRect PictureInWindow() {
+  Host& h = H();
+  if (!h.window || !h.fullScreen) return {0, 0, kScreenW, kScreenH};
+  int w = 0, hgt = 0;
+  SDL_GetWindowSize(h.window, &w, &hgt);
+  return ScaledPictureRect(w, hgt);
+}
+
 void UpdatePointerFromWindow(int x, int y) {
-  EngineMouseMove(x, y);
+  int px = 0, py = 0;
+  WindowToPicture(PictureInWindow(), x, y, px, py);
+  EngineMouseMove(px, py);
+}
+
+// Where the frame is drawn from now on: the canvas in full screen, else the
+// window itself.
+void SelectDrawingSurface() {
+  Host& h = H();
+  if (!h.renderer) return;
+  if (h.fullScreen && !h.canvas) {
+    h.canvas = SDL_CreateTexture(h.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+    if (!h.canvas) std::cerr << "grimvale: cannot scale the picture to the screen: " << SDL_GetError() << std::endl;
+  }
+  SDL_SetRenderTarget(h.renderer, h.fullScreen ? h.canvas : nullptr);
+}
+
+// Shows what was drawn. In full screen the canvas goes onto the desktop as
+// large as it fits with its shape kept, with sharp pixels when it is enlarged a
+// whole number of times.
+void PresentFrame() {
+  Host& h = H();
+  if (!h.renderer) return;
+  if (!h.fullScreen || !h.canvas) {
+    SDL_RenderPresent(h.renderer);
+    return;
+  }
+  SDL_SetRenderTarget(h.renderer, nullptr);
+  int w = 0, hgt = 0;
+  if (SDL_GetRendererOutputSize(h.renderer, &w, &hgt) != 0) w = kScreenW, hgt = kScreenH;
+  const HostRect picture = ScaledPictureRect(w, hgt);
+  const bool whole = picture.width % kScreenW == 0 && picture.height % kScreenH == 0;
+  SDL_SetTextureScaleMode(h.canvas, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(h.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(h.renderer);
+  const SDL_Rect to{picture.left, picture.top, picture.width, picture.height};
+  SDL_RenderCopy(h.renderer, h.canvas, nullptr, &to);
+  SDL_RenderPresent(h.renderer);
+  SDL_SetRenderTarget(h.renderer, h.canvas);
 }
 
 // Handles one window event through the game's handlers; the default handling
@@ -330,10 +385,7 @@ bool HostHeadless() { return H().options.headless; }
 bool AudioOpen() { return H().audioOpen; }
 RenderTarget* WindowTarget() { return H().target.get(); }
 
-void PresentNow() {
-  Host& h = H();
-  if (h.renderer) SDL_RenderPresent(h.renderer);
-}
+void PresentNow() { PresentFrame(); }
 
 Mix_Chunk* LoadChunk(const std::string& resolved) {
   Host& h = H();
@@ -478,6 +530,10 @@ void StartEngine(bool windowed, const EngineHooks& hooks) {
   if (h.window) {
     SDL_SetWindowFullscreen(h.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (windowed) SDL_SetWindowSize(h.window, kScreenW, kScreenH);
+    h.fullScreen = !windowed;
+    SelectDrawingSurface();
+    // The game draws its own pointer over a full screen.
+    if (!windowed) SDL_ShowCursor(SDL_DISABLE);
     SDL_ShowWindow(h.window);
     SDL_RaiseWindow(h.window);
   }
@@ -539,7 +595,7 @@ bool HostRunFrame() {
   EngineState& st = State();
   if (h.target) {
     DrawScene(*h.target, st.prints);
-    SDL_RenderPresent(h.renderer);
+    PresentFrame();
   }
   // The frame has shown its prints; keep them only for inspection.
   st.lastPrints = std::move(st.prints);
@@ -670,6 +726,22 @@ void HostSetWindowState(WindowState state) {
   if (!h.window) return;
   switch (state) {
     case WindowState::Minimized:
+      // A window never shown yet (a copy that starts minimised) is shown first,
+      // so it is there to be brought back from the task bar.
+      if (SDL_GetWindowFlags(h.window) & SDL_WINDOW_HIDDEN) {
+        SDL_ShowWindow(h.window);
+        SDL_MinimizeWindow(h.window);
+        // The focus that showing it may have brought is not the player's
+        // activation: wait for the window manager to iconify it, then forget
+        // the window events of our own making.
+        for (int waited = 0; waited < 100 && !(SDL_GetWindowFlags(h.window) & SDL_WINDOW_MINIMIZED); ++waited) {
+          SDL_PumpEvents();
+          SDL_Delay(10);
+        }
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+        break;
+      }
       SDL_MinimizeWindow(h.window);
       break;
     case WindowState::Maximized:
@@ -716,8 +788,9 @@ void iMouseReset(iVector2 position) {
   const float px = position.x * kScreenW, py = position.y * kScreenH;
   EngineMouseMove(static_cast<int>(px), static_cast<int>(py));
   if (h.window && h.renderer && !(SDL_GetWindowFlags(h.window) & SDL_WINDOW_HIDDEN)) {
-    int wx = 0, wy = 0;
-    SDL_RenderLogicalToWindow(h.renderer, px, py, &wx, &wy);
+    const HostRect picture = PictureInWindow();
+    const int wx = picture.left + static_cast<int>(px * static_cast<float>(picture.width) / kScreenW);
+    const int wy = picture.top + static_cast<int>(py * static_cast<float>(picture.height) / kScreenH);
     SDL_WarpMouseInWindow(h.window, wx, wy);
   }
 }
@@ -752,9 +825,54 @@ std::vector<std::string> EngineTakeShellOpens() {
 }
 
 bool HostRestartSelf() {
+  Host& h = H();
+  if (h.options.headless) {
+    // No second process here: whoever drives the headless game starts it
+    // afresh in this one (HostTakeRelaunchRequest).
+    h.relaunchRequested = true;
+    return true;
+  }
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
   if (n <= 0) return false;
   const std::string exe(buffer, static_cast<std::size_t>(n));
-  return Spawn(exe, {exe}, false);
+  // The same arguments as this copy got (its game folder included).
+  std::vector<std::string> args;
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  while (std::getline(cmdline, arg, '\0')) args.push_back(arg);
+  if (args.empty()) args.push_back(exe);
+  return Spawn(exe, args, false);
+}
+
+bool HostTakeRelaunchRequest() {
+  Host& h = H();
+  const bool requested = h.relaunchRequested;
+  h.relaunchRequested = false;
+  return requested;
+}
+
+HostRect ScaledPictureRect(int width, int height) {
+  if (width <= 0 || height <= 0) return {0, 0, kScreenW, kScreenH};
+  // The larger picture that fits: by width when the screen is relatively
+  // taller than 4:3, else by height. Integer arithmetic keeps it exact.
+  int w = width, hgt = height;
+  if (static_cast<long long>(width) * kScreenH > static_cast<long long>(height) * kScreenW) {
+    w = static_cast<int>(static_cast<long long>(height) * kScreenW / kScreenH);
+  } else {
+    hgt = static_cast<int>(static_cast<long long>(width) * kScreenH / kScreenW);
+  }
+  return {(width - w) / 2, (height - hgt) / 2, w, hgt};
+}
+
+void WindowToPicture(const HostRect& picture, int x, int y, int& px, int& py) {
+  if (picture.width <= 0 || picture.height <= 0) {
+    px = x;
+    py = y;
+    return;
+  }
+  const long long rx = static_cast<long long>(x - picture.left) * kScreenW / picture.width;
+  const long long ry = static_cast<long long>(y - picture.top) * kScreenH / picture.height;
+  px = static_cast<int>(std::clamp<long long>(rx, 0, kScreenW - 1));
+  py = static_cast<int>(std::clamp<long long>(ry, 0, kScreenH - 1));
 }

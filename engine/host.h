@@ -91,6 +91,13 @@ void HostSetWindowState(WindowState state);
 bool HostSystemPointer(int& x, int& y);  // screen pixels; false when unknown
 void HostSetSystemPointer(int x, int y);
 
+// Full screen: where the 800 x 600 picture lies on a screen of this size (as
+// large as fits with its shape kept, centred between black bars).
+HostRect ScaledPictureRect(int width, int height);
+// A point of that screen in picture pixels, clamped to the picture (a pointer
+// on a bar is at the picture's edge).
+void WindowToPicture(const HostRect& picture, int x, int y, int& px, int& py);
+
 // Window events the main form handles; each returns true when handled (the
 // default handling is then skipped).
 struct WindowEventHandlers {
@@ -106,8 +113,12 @@ void HostSetWindowEventHandlers(const WindowEventHandlers& handlers);
 // Opens a file or URL with the desktop's default handler (xdg-open), without a
 // shell in between. Returns false when it could not be started.
 bool HostShellOpen(const std::string& target);
-// Starts a new copy of this program's executable (self-restart).
+// Starts a new copy of this program's executable with the same arguments
+// (self-restart). False when it could not be started. In a headless run no
+// process is started: the request is kept for the runner.
 bool HostRestartSelf();
+// True once after a headless run asked for a new copy of itself.
+bool HostTakeRelaunchRequest();
 
 // --- Random ---------------------------------------------------------------------------
 // The game's one pseudo-random generator.

@@ -98,17 +98,6 @@ constexpr const char* kScoreTableQuery = "prg=Grimvale&show&type=0";
 
 std::string ScoreTableUrl() { return std::string(kScoreServerHost) + kScoreTablePath + "?" + kScoreTableQuery; }
 
-// Before a relaunch that opens a page (more games, the online table) the next
-// copy is told the screen to come back to and which page to open; the other
-// bytes of the record stay as this run holds them.
-void WriteLinkRestartRecord(int linkByte) {
-  RestartRecord[1] = GameState;
-  RestartRecord[2] = 1;
-  RestartRecord[linkByte] = 1;
-  std::ofstream out(HostResolvePath(kRestartFile), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(RestartRecord.data()), static_cast<std::streamsize>(RestartRecord.size()));
-}
-
 // Quitting ends with the exit promotional screen; the question goes first.
 void OpenExitScreen() {
   iPrintsHide();
@@ -124,6 +113,8 @@ void SetGameEnemiesVisible(bool visible) {
 }
 
 }  // namespace
+
+std::string OnlineTablePageUrl() { return ScoreTableUrl(); }
 
 // --- Main menu -----------------------------------------------------------------------
 
@@ -246,7 +237,7 @@ void TMainMenu::OpenMoreGames() {
     OpenLink("moregames.url");
   } else {
     // A full screen cannot be left for the browser: the relaunched copy opens it.
-    WriteLinkRestartRecord(4);
+    WriteLinkRestartRecord(kMoreGamesByte);
     MainForm->Interrupt(4);
   }
 }
@@ -473,7 +464,7 @@ void TRecordsMenu::OpenRecordsSite() {
     HostSetWindowState(WindowState::Minimized);
     OpenUrl(ScoreTableUrl());
   } else {
-    WriteLinkRestartRecord(5);
+    WriteLinkRestartRecord(kRecordsPageByte);
     MainForm->Interrupt(4);
   }
 }

@@ -144,6 +144,10 @@ bool SearchNewRecord();
 // once, returning to the main menu as a finished upload does.
 void StartScoreUpload();
 
+// The online high-score table's page (opened by the records screen and by a
+// relaunched copy whose restart record asks for it).
+std::string OnlineTablePageUrl();
+
 // The key-name table: the text shown for a scan code ("" when it has none), code
 // page 866.
 std::string KeyName(int scanCode);

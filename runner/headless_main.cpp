@@ -17,6 +17,7 @@
 #include "app/demo.h"
 #include "app/launch.h"
 #include "app/mainform.h"
+#include "app/shell.h"
 #include "app/texts.h"
 #include "data/settings.h"
 #include "runner/state_dump.h"
@@ -24,7 +25,7 @@
 namespace {
 
 struct Action {
-  enum Kind { Press, Release, Tap, Move, Click, Clock, Check, Screenshot, Dump } kind = Press;
+  enum Kind { Press, Release, Tap, Move, Click, Clock, Check, Window, Screenshot, Dump } kind = Press;
   int a = 0, b = 0;
   long long micros = 0;  // the clock step
   std::string file;
@@ -112,6 +113,18 @@ bool LoadScript(const std::string& path, RunOptions& run) {
     } else if (verb == "clock") {
       act.kind = Action::Clock;
       ok = static_cast<bool>(words >> act.micros) && act.micros >= 0;
+    } else if (verb == "window") {
+      // A window-system event: close, minimize, maximize, activate.
+      act.kind = Action::Window;
+      std::string event;
+      ok = static_cast<bool>(words >> event);
+      const std::map<std::string, int> events = {{"close", static_cast<int>(HostWindowEvent::Close)},
+                                                 {"minimize", static_cast<int>(HostWindowEvent::Minimize)},
+                                                 {"maximize", static_cast<int>(HostWindowEvent::Maximize)},
+                                                 {"activate", static_cast<int>(HostWindowEvent::Activate)}};
+      const auto found = events.find(event);
+      ok = ok && found != events.end();
+      if (ok) act.a = found->second;
     } else if (verb == "screenshot" || verb == "dump") {
       act.kind = verb == "screenshot" ? Action::Screenshot : Action::Dump;
       ok = static_cast<bool>(words >> act.file);
@@ -225,6 +238,7 @@ int main(int argc, char** argv) {
   }
   // After the form's clock seeding, so a run is reproducible.
   if (run.haveSeed) RandomSeed(run.seed);
+  GameTime clock = 0;
 
   int status = 0;
   std::vector<int> releaseNext;  // taps pressed in the previous frame
@@ -269,6 +283,9 @@ int main(int argc, char** argv) {
               status = 3;
             }
             break;
+          case Action::Window:
+            EngineWindowEvent(static_cast<HostWindowEvent>(act.a));
+            break;
           case Action::Screenshot:
           case Action::Dump:
             after.push_back(&act);
@@ -276,10 +293,25 @@ int main(int argc, char** argv) {
         }
       }
     }
-    const bool open = HostRunFrame();
+    bool open = HostRunFrame();
     ++framesRun;
     // A time demo draws every frame, as the window would.
     if (run.timedemo) EngineRenderPixels(pixels);
+    clock += 1.0L / 60;
+    if (!open && HostTakeRelaunchRequest()) {
+      // The game asked for a new copy of itself (a display-mode switch, a hide,
+      // a page opened from full screen): it starts afresh here, on the same
+      // game folder, and the script's frames go on. Its clock goes on too, as
+      // a new process's would.
+      std::cerr << "grimvale-headless: the game relaunched itself after frame " << frame << "\n";
+      ForgetRunForRelaunch();
+      HostInit(options);
+      EngineSetTime(clock);
+      MainForm->FormCreate();
+      InstallGamepadContext();
+      if (run.haveSeed) RandomSeed(run.seed + static_cast<std::uint32_t>(frame));
+      open = true;
+    }
     for (const Action* act : after) {
       if (act->kind == Action::Screenshot) {
         if (!EngineSaveScreenshot(act->file)) {
@@ -292,7 +324,7 @@ int main(int argc, char** argv) {
       }
     }
     if (!open) {
-      // The program ended itself (the exit screen, a relaunch): so does the run.
+      // The program ended itself (the exit screen): so does the run.
       std::cerr << "grimvale-headless: the program ended at frame " << frame << "\n";
       break;
     }

@@ -211,7 +211,11 @@ TEST_F(GamepadTest, UnpluggingLetsGoOfEveryKey) {
 TEST_F(GamepadTest, RightStickAimsLikeTheMouse) {
   auto aim = [this](bool withPad) {
     return Play(true, [withPad] {
-      Game->Hero->WeaponKind = 7;
+      // The crossbow comes with 800 life.
+      Game->Hero->LifeCap = 1000;
+      Game->Hero->Life = 900;
+      Frame();  // the hero takes up the weapon of its life
+      ASSERT_EQ(Game->Hero->WeaponKind, 7);
       Game->Hero->FacingRight = true;
       const iVector2 at = iSpriteLocation(Game->Hero->BodySprite);
       // Up and to the right at 45 degrees, five units away.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace e2etest {
 namespace {
@@ -68,6 +69,19 @@ class HeadlessRunnerTest : public ::testing::Test {
     const auto to = json.find("\"" + nextKey + "\": ", from);
     if (from == std::string::npos || to == std::string::npos) return {};
     return json.substr(from, to - from);
+  }
+  // The "key": value pairs of the named keys, in the order they appear.
+  static std::vector<std::string> Fields(const std::string& text, const std::vector<std::string>& keys) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      for (const std::string& key : keys) {
+        const auto at = line.find("\"" + key + "\": ");
+        if (at != std::string::npos) out.push_back(line.substr(at));
+      }
+    }
+    return out;
   }
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -233,6 +247,73 @@ TEST_F(HeadlessRunnerTest, QuitsThroughTheExitScreenAndTheProgramEnds) {
   EXPECT_NE(opened.find((dir_ / "game" / "wdata" / "more.html").string() + "\n"), std::string::npos) << opened;
   EXPECT_NE(opened.find("http://127.0.0.1:8080/cgi/version.pl?"), std::string::npos) << opened;
   EXPECT_EQ(Count(opened, "\n"), 2) << opened;
+}
+
+TEST_F(HeadlessRunnerTest, FollowsARelaunchInTheMiddleOfALevel) {
+  // Walk into level 1, pause (so nothing moves between the dumps), switch the
+  // display mode; the runner starts the game afresh and the script goes on.
+  const fs::path script = Path("relaunch.txt");
+  std::ofstream(script) << "20 tap 28\n"
+                           "40 press 205\n"
+                           "160 release 205\n"
+                           "170 tap 197\n"
+                           "180 dump " << Path("before.json").string() << "\n"
+                           "181 press 56\n"
+                           "182 tap 28\n"
+                           "183 release 56\n"
+                           "230 dump " << Path("after.json").string() << "\n"
+                           "231 tap 197\n"
+                           "260 dump " << Path("later.json").string() << "\n";
+  ASSERT_EQ(Run("--frames 260 --script " + script.string()), 0) << Slurp(Path("stderr.txt"));
+  EXPECT_NE(Slurp(Path("stderr.txt")).find("relaunched itself"), std::string::npos);
+  const std::string before = Slurp(Path("before.json"));
+  const std::string after = Slurp(Path("after.json"));
+  ASSERT_EQ(IntAfter(before, "GameState"), 12);
+  EXPECT_EQ(IntAfter(after, "GameState"), 12);
+  EXPECT_EQ(IntAfter(after, "windowMode"), 0);
+  EXPECT_EQ(IntAfter(after, "level"), 1);
+  EXPECT_EQ(IntAfter(after, "score"), IntAfter(before, "score"));
+  EXPECT_GT(HeroX(before), 450);  // the camera follows the hero here
+  EXPECT_EQ(HeroX(after), HeroX(before));
+  const auto hero = [](const std::string& json) {
+    return Fields(json.substr(json.find("\"hero\": {")), {"Life", "WeaponKind", "SelectedSpell", "Kind", "Count"});
+  };
+  EXPECT_EQ(hero(after), hero(before));
+  const std::vector<std::string> enemyKeys = {"kind", "X", "Y", "HitPoints"};
+  const auto enemies = Fields(Section(before, "groundEnemies", "airEnemies"), enemyKeys);
+  EXPECT_GT(enemies.size(), 40u);
+  EXPECT_EQ(Fields(Section(after, "groundEnemies", "airEnemies"), enemyKeys), enemies);
+  const auto obstacles = Fields(Section(before, "obstacles", "boss"), {"kind", "X", "Y"});
+  EXPECT_GT(obstacles.size(), 40u);
+  EXPECT_EQ(Fields(Section(after, "obstacles", "boss"), {"kind", "X", "Y"}), obstacles);
+  // The restored level plays on.
+  const std::string later = Slurp(Path("later.json"));
+  EXPECT_EQ(IntAfter(later, "GameState"), 2);
+}
+
+TEST_F(HeadlessRunnerTest, ABossLevelComesBackWithItsBoss) {
+  const fs::path script = Path("save.txt");
+  std::ofstream(script) << "20 tap 28\n"
+                           "60 tap 197\n"
+                           "61 press 56\n"
+                           "62 tap 28\n"
+                           "63 release 56\n";
+  ASSERT_EQ(Run("--frames 100 --script " + script.string()), 0) << Slurp(Path("stderr.txt"));
+  // The same snapshot, said to be of level 3, and a record asking for it.
+  const fs::path data = dir_ / "game" / "data";
+  std::fstream game(data / "game.dat", std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(game);
+  game.put(3);
+  game.close();
+  std::ofstream(data / "boss.dat", std::ios::binary) << std::string("\x01\x0c\x00\x00\x00\x00", 6);
+  ASSERT_EQ(Run("--frames 3 --dump 3:" + Path("boss.json").string()), 0) << Slurp(Path("stderr.txt"));
+  const std::string json = Slurp(Path("boss.json"));
+  EXPECT_EQ(IntAfter(json, "GameState"), 12);
+  EXPECT_EQ(IntAfter(json, "level"), 3);
+  const auto boss = json.find("\"boss\": {");
+  ASSERT_NE(boss, std::string::npos) << json;
+  EXPECT_GE(IntAfter(json, "kind", boss), 5);
+  EXPECT_FALSE(fs::exists(data / "boss.dat"));
 }
 
 TEST_F(HeadlessRunnerTest, RejectsABadScriptLine) {

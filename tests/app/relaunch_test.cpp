@@ -1,0 +1,335 @@
+// The self-restart from the inside: the restart record, the level snapshot and
+// the new copy that comes back where the old one stopped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "tests/app/relaunch_fixture.h"
+#include "online/links.h"
+
+namespace apptest {
+namespace {
+
+struct Walker {
+  int kind, x, y, hitPoints;
+  bool operator==(const Walker&) const = default;
+};
+struct Thing {
+  int kind, x, y;
+  bool operator==(const Thing&) const = default;
+};
+
+std::vector<Walker> Walkers() {
+  std::vector<Walker> out;
+  for (const auto& e : Game->GroundEnemies) out.push_back({e->KindNumber(), e->X, e->Y, e->HitPoints});
+  return out;
+}
+std::vector<Thing> Things() {
+  std::vector<Thing> out;
+  for (const auto& t : Game->FirstPlaneThings) out.push_back({t->KindNumber(), t->X, t->Y});
+  return out;
+}
+
+int StderrLines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Starts level 3 (a boss level) and puts the hero into a fight worth keeping.
+void StartBossLevelMidFight() {
+  MainMenu->Hide();
+  MenuMusic = 0;
+  Game->BuildLevel();
+  Game->Level = 2;
+  GameState = gsLevelStart;
+  HostRunFrame();
+  ASSERT_EQ(GameState, gsPlaying);
+  ASSERT_EQ(Game->Level, 3);
+  ASSERT_TRUE(Game->Boss);
+  THero& hero = *Game->Hero;
+  hero.Life = 480;
+  hero.WeaponReached[2] = hero.WeaponReached[3] = hero.WeaponReached[4] = true;
+  hero.Spells = {{QuakeSpell, 3}, {FrostSpell, 10}, {StoneSpell, 1}};
+  hero.SelectedSpell = 1;
+  HostRunFrame();  // the weapon follows the life
+  ASSERT_EQ(hero.WeaponKind, 4);
+  Game->Score = 2345;
+  Game->GroundEnemies.front()->HitPoints = 7;
+  // A fire among the obstacles, to be carried over as one.
+  Game->FirstPlaneThings.emplace_back(NewObstacle(4));
+  Game->FirstPlaneThings.back()->Setup();
+}
+
+TEST_F(RelaunchTest, AltEnterInALevelComesBackInTheOtherModeWithTheSameFight) {
+  StartBossLevelMidFight();
+  const std::vector<Walker> walkers = Walkers();
+  const std::vector<Thing> things = Things();
+  ASSERT_TRUE(std::any_of(things.begin(), things.end(), [](const Thing& t) { return t.kind == 4; }));
+  GameState = gsPaused;  // nothing moves between the save and the comparison
+
+  Hold(key::LeftAlt);
+  Tap(key::Enter);
+  EXPECT_EQ(Settings.windowMode, 0);
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  EXPECT_EQ(FileBytes("boss.dat"), (std::vector<std::uint8_t>{1, gsPaused, 0, 0, 0, 0}));
+  Relaunch();
+
+  EXPECT_FALSE(std::filesystem::exists(Data("boss.dat")));
+  EXPECT_EQ(Settings.windowMode, 0);
+  EXPECT_EQ(GameState, gsPaused);
+  EXPECT_EQ(MenuMusic, 0);
+  ASSERT_TRUE(Game->Hero);
+  const THero& hero = *Game->Hero;
+  EXPECT_EQ(Game->Level, 3);
+  EXPECT_EQ(Game->Score, 2345);
+  EXPECT_EQ(hero.Life, 480);
+  EXPECT_EQ(hero.LifeCap, 525);
+  EXPECT_EQ(hero.WeaponKind, 4);
+  EXPECT_TRUE(hero.WeaponReached[3]);
+  ASSERT_EQ(hero.Spells.size(), 3u);
+  // Same spells round the list, the same one chosen.
+  ASSERT_NE(hero.Selected(), nullptr);
+  EXPECT_EQ(hero.Selected()->Kind, FrostSpell);
+  EXPECT_EQ(hero.Selected()->Count, 10);
+  EXPECT_EQ(hero.Spells[(hero.SelectedSpell + 1) % 3].Kind, StoneSpell);
+  EXPECT_EQ(Walkers(), walkers);
+  EXPECT_EQ(Things(), things);
+  ASSERT_TRUE(Game->Boss);
+  EXPECT_GE(Game->Boss->KindNumber(), 5);
+  EXPECT_TRUE(EngineSpriteInfo(Game->Boss->BodySprite).visible);
+  EXPECT_TRUE(EngineSpriteInfo(hero.BodySprite).visible);
+
+  // And back: the second switch returns to the window.
+  Hold(key::LeftAlt);
+  Tap(key::Enter);
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  EXPECT_EQ(Settings.windowMode, 1);
+  EXPECT_EQ(Game->Level, 3);
+  EXPECT_EQ(Walkers(), walkers);
+}
+
+TEST_F(RelaunchTest, SnapshotFilesHoldOneRecordPerObject) {
+  StartPlaying();
+  auto& things = Game->FirstPlaneThings;
+  while (things.size() > 17) {
+    iSpriteDestroy(things.back()->Sprite);
+    if (auto* fire = dynamic_cast<TFire*>(things.back().get())) iSpriteDestroy(fire->FlameSprite);
+    things.pop_back();
+  }
+  while (things.size() < 17) {
+    things.emplace_back(NewObstacle(2));
+    things.back()->Setup();
+  }
+  ASSERT_TRUE(SaveSnapshot());
+  EXPECT_EQ(std::filesystem::file_size(Data("FPT.dat")), 340u);
+  EXPECT_EQ(std::filesystem::file_size(Data("fs.dat")), 40u);
+  EXPECT_EQ(std::filesystem::file_size(Data("ss.dat")), 32u);
+  EXPECT_EQ(std::filesystem::file_size(Data("ts.dat")), 24u);
+  EXPECT_EQ(std::filesystem::file_size(Data("hero.dat")), 68u);
+  EXPECT_EQ(std::filesystem::file_size(Data("game.dat")), 24u);
+  EXPECT_EQ(std::filesystem::file_size(Data("ge.dat")), 24u * Game->GroundEnemies.size());
+  EXPECT_EQ(std::filesystem::file_size(Data("horz.dat")), 12u * Game->Scenery.size());
+  EXPECT_FALSE(std::filesystem::exists(Data("FPT.dat.tmp")));
+}
+
+struct CameraCase {
+  const char* name;
+  int x;
+  float worldX;
+};
+
+class HeroPlacementTest : public RelaunchTest, public ::testing::WithParamInterface<CameraCase> {};
+
+TEST_P(HeroPlacementTest, TheHeroComesBackWhereTheCameraRuleDrawsHim) {
+  StartPlaying();
+  ASSERT_EQ(Game->LevelLength(), 8000);
+  Game->Hero->X = GetParam().x;
+  GameState = gsPaused;
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  ASSERT_TRUE(Game->Hero);
+  EXPECT_EQ(Game->Hero->X, GetParam().x);
+  EXPECT_FLOAT_EQ(EngineSpriteInfo(Game->Hero->BodySprite).location.x, GetParam().worldX);
+  EXPECT_FLOAT_EQ(EngineSpriteInfo(Game->Hero->BodySprite).location.y, -245.0f / 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Camera, HeroPlacementTest,
+                         ::testing::Values(CameraCase{"NearTheStart", 200, -8.0f}, CameraCase{"MidLevel", 1000, 0.0f},
+                                           CameraCase{"NearTheEnd", 7700, 4.0f}),
+                         [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RelaunchTest, AHouseComesBackAsAHouseAndScrollsWithTheMiddlePlane) {
+  StartPlaying();
+  SceneryItem& first = Game->Scenery.front();
+  first.Kind = 4;
+  iSpriteLocationSet(first.Sprite, {3.5f, -8.0f});
+  GameState = gsPaused;
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+
+  const SceneryItem& house = Game->Scenery.front();
+  EXPECT_EQ(house.Kind, 4);
+  const SpriteInfo info = EngineSpriteInfo(house.Sprite);
+  EXPECT_EQ(info.textureFile, "data\\house.png");
+  EXPECT_FLOAT_EQ(info.scale.x, 1);
+  EXPECT_FLOAT_EQ(info.scale.y, 1);
+  EXPECT_FLOAT_EQ(info.location.x, 3.5f);
+  EXPECT_FLOAT_EQ(info.location.y, -8.0f);
+  EXPECT_TRUE(info.visible);
+
+  const float middleBefore = EngineSpriteInfo(Game->SecondPlaneSprites[0]).location.x;
+  Game->Hero->X = 1000;
+  Game->ScrollWorld(false, 25);
+  const float middleMoved = EngineSpriteInfo(Game->SecondPlaneSprites[0]).location.x - middleBefore;
+  EXPECT_NE(middleMoved, 0.0f);
+  EXPECT_NEAR(EngineSpriteInfo(house.Sprite).location.x - 3.5f, middleMoved, 1e-5);
+}
+
+TEST_F(RelaunchTest, TheRestartRecordIsUsedOnce) {
+  WriteBytes("boss.dat", {1, gsRecords, 1, 0, 0, 0});
+  Relaunch();
+  EXPECT_TRUE(RestoredRun());
+  EXPECT_EQ(GameState, gsRecords);
+  EXPECT_FALSE(std::filesystem::exists(Data("boss.dat")));
+  Relaunch();
+  EXPECT_FALSE(RestoredRun());
+  EXPECT_EQ(GameState, gsMainMenu);
+}
+
+TEST_F(RelaunchTest, AltEnterInTheOptionsComesBackInTheOptions) {
+  GameState = gsOptions;
+  OptionsMenu->Show();
+  Hold(key::LeftAlt);
+  Tap(key::Enter);
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  EXPECT_EQ(GameState, gsOptions);
+  EXPECT_EQ(Settings.windowMode, 0);
+  // The working copy is refilled from the new live settings.
+  EXPECT_EQ(WorkSettings.windowMode, 0);
+  // No level was saved or made for a menu screen.
+  EXPECT_FALSE(Game->Hero);
+}
+
+TEST_F(RelaunchTest, TheBossKeyInFullScreenComesBackMinimisedUntilActivated) {
+  Settings.windowMode = 0;
+  GameState = gsHelp;
+  HelpMenu->Show();
+  HideGame();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  EXPECT_EQ(FileBytes("boss.dat")[0], 0);
+  Relaunch();
+  EXPECT_EQ(HostGetWindowState(), WindowState::Minimized);
+  EXPECT_FALSE(EngineRunning());
+  EngineWindowEvent(HostWindowEvent::Activate);
+  HostRunFrame();
+  EXPECT_TRUE(EngineRunning());
+  EXPECT_EQ(GameState, gsHelp);
+}
+
+TEST_F(RelaunchTest, APageAskedForOpensOnceInTheNewCopy) {
+  WriteBytes("boss.dat", {1, gsMainMenu, 1, 0, 1, 1});
+  EngineTakeShellOpens();
+  Relaunch();
+  const std::vector<std::string> opened = EngineTakeShellOpens();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], OnlineTablePageUrl());
+  EXPECT_EQ(RestartRecord[kMoreGamesByte], 0);
+  EXPECT_EQ(RestartRecord[kRecordsPageByte], 0);
+  // A later switch does not ask the next copy to open them again.
+  ToggleDisplayMode();
+  EXPECT_EQ(FileBytes("boss.dat"), (std::vector<std::uint8_t>{1, gsMainMenu, 1, 1, 0, 0}));
+}
+
+TEST_F(RelaunchTest, ADyingHeroComesBackOnTheGameOverPictureAndTheGameGoesOn) {
+  StartPlaying();
+  Game->Hero->Hurt(Game->Hero->Life);
+  ASSERT_EQ(GameState, gsHeroDying);
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  EXPECT_EQ(GameState, gsGameOver);
+  EXPECT_TRUE(EngineSpriteInfo(GameOverSprite).visible);
+  EXPECT_TRUE(MainForm->TimerEnabled(7));
+  Frame(150);  // Timer7: the table or the main menu
+  EXPECT_TRUE(GameState == gsMainMenu || GameState == gsRecordEntryName) << int(GameState);
+}
+
+TEST_F(RelaunchTest, NoRelaunchStartsDuringTheUploadOrOnTheExitScreen) {
+  for (std::uint8_t state : {gsSendingScore, gsExitScreen}) {
+    GameState = state;
+    Settings.windowMode = 0;
+    ToggleDisplayMode();
+    EXPECT_EQ(Settings.windowMode, 0);
+    EXPECT_FALSE(MainForm->TimerEnabled(2));
+    // The boss key still hides the game, in place.
+    HideGame();
+    EXPECT_FALSE(MainForm->TimerEnabled(1));
+    EXPECT_EQ(HostGetWindowState(), WindowState::Minimized);
+    EXPECT_FALSE(std::filesystem::exists(Data("boss.dat")));
+    HostSetWindowState(WindowState::Normal);
+    GameState = gsMainMenu;
+    RestoreSoundAfterHide();
+  }
+}
+
+// --- Faulty files: one line on stderr, and a normal start on the main menu.
+
+struct FaultCase {
+  const char* name;
+  const char* file;
+  int keepBytes;  // -1: the file is removed
+  std::vector<std::uint8_t> replacement;  // used when not empty
+};
+
+class FaultyFileTest : public RelaunchTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultyFileTest, StartsAfreshOnTheMainMenu) {
+  const FaultCase& c = GetParam();
+  StartPlaying();
+  GameState = gsPaused;
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  if (!c.replacement.empty()) {
+    WriteBytes(c.file, c.replacement);
+  } else if (c.keepBytes < 0) {
+    std::filesystem::remove(Data(c.file));
+  } else {
+    std::vector<std::uint8_t> bytes = FileBytes(c.file);
+    bytes.resize(static_cast<std::size_t>(c.keepBytes));
+    WriteBytes(c.file, bytes);
+  }
+  ::testing::internal::CaptureStderr();
+  Relaunch();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(StderrLines(err), 1) << err;
+  EXPECT_NE(err.find("grimvale:"), std::string::npos) << err;
+  EXPECT_EQ(GameState, gsMainMenu);
+  EXPECT_EQ(MenuMusic, 1);
+  EXPECT_TRUE(Game->FirstPlaneThings.empty());
+  EXPECT_TRUE(Game->GroundEnemies.empty());
+  EXPECT_FALSE(Game->Boss);
+  EXPECT_FALSE(std::filesystem::exists(Data("boss.dat")));
+  Frame(3);
+  EXPECT_EQ(GameState, gsMainMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FaultyFileTest,
+    ::testing::Values(FaultCase{"HeroMissing", "hero.dat", -1, {}}, FaultCase{"HeroTruncated", "hero.dat", 67, {}},
+                      FaultCase{"GroundPlaneShort", "fs.dat", 32, {}},
+                      FaultCase{"GroundPlanePartRecord", "fs.dat", 39, {}},
+                      FaultCase{"ObstaclesPartRecord", "FPT.dat", 25, {}},
+                      FaultCase{"WalkersPartRecord", "ge.dat", 23, {}},
+                      FaultCase{"SceneryMissing", "horz.dat", -1, {}},
+                      FaultCase{"RecordTooShort", "boss.dat", 5, {}},
+                      FaultCase{"RecordTooLong", "boss.dat", -1, {1, 2, 0, 0, 0, 0, 0}},
+                      FaultCase{"RecordUnknownState", "boss.dat", -1, {1, 200, 0, 0, 0, 0}},
+                      FaultCase{"RecordUploadState", "boss.dat", -1, {1, gsSendingScore, 0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace apptest

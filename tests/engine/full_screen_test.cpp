@@ -1,0 +1,60 @@
+// Full screen: where the 800 x 600 picture lies on the desktop and how the
+// pointer maps back onto it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/host.h"
+
+namespace enginetest {
+namespace {
+
+struct ScreenCase {
+  const char* name;
+  int width, height;
+  HostRect picture;
+};
+
+class ScaledPictureTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScaledPictureTest, FillsWhatItCanWithItsShapeKept) {
+  const ScreenCase& c = GetParam();
+  const HostRect r = ScaledPictureRect(c.width, c.height);
+  EXPECT_EQ(r.left, c.picture.left);
+  EXPECT_EQ(r.top, c.picture.top);
+  EXPECT_EQ(r.width, c.picture.width);
+  EXPECT_EQ(r.height, c.picture.height);
+  // The centre of the screen is the centre of the picture.
+  int px = 0, py = 0;
+  WindowToPicture(r, c.width / 2, c.height / 2, px, py);
+  EXPECT_NEAR(px, 400, 1);
+  EXPECT_NEAR(py, 300, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScaledPictureTest,
+    ::testing::Values(ScreenCase{"SameSize", 800, 600, {0, 0, 800, 600}},
+                      ScreenCase{"WholeFactorTwo", 1600, 1200, {0, 0, 1600, 1200}},
+                      ScreenCase{"WideScreenBarsLeftAndRight", 1920, 1080, {240, 0, 1440, 1080}},
+                      ScreenCase{"TallScreenBarsAboveAndBelow", 1280, 1024, {0, 32, 1280, 960}},
+                      ScreenCase{"SmallerThanThePicture", 640, 480, {0, 0, 640, 480}}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+TEST(PointerMapping, FollowsTheScalingAndStopsAtThePicturesEdges) {
+  const HostRect wide = ScaledPictureRect(1920, 1080);
+  int x = 0, y = 0;
+  WindowToPicture(wide, 240, 0, x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  WindowToPicture(wide, 240 + 1080, 810, x, y);  // three quarters across and down
+  EXPECT_EQ(x, 600);
+  EXPECT_EQ(y, 450);
+  WindowToPicture(wide, 10, 500, x, y);  // on the left bar
+  EXPECT_EQ(x, 0);
+  WindowToPicture(wide, 1919, 1079, x, y);  // the right bar's corner
+  EXPECT_EQ(x, 799);
+  EXPECT_EQ(y, 599);
+}
+
+}  // namespace
+}  // namespace enginetest
