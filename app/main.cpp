@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/launch.h"
 #include "data/data_dir.h"
 #include "engine/host.h"
 
@@ -28,7 +30,8 @@ const char* HomeFolder() {
 
 void PrintHelp(std::ostream& out) {
   const std::string defaultDir = ChooseDataDir("", std::getenv("XDG_DATA_HOME"), HomeFolder());
-  out << "Usage: grimvale [--data-dir DIR] [--help] [--version]\n"
+  out << "Usage: grimvale [--data-dir DIR] [--lang ru|en] [--scale N] [--record FILE]\n"
+         "                [--help] [--version]\n"
          "A dark-fantasy side-scroller: walk east, fight monsters, beat the bosses.\n"
          "The game's texts are in Russian.\n"
          "\n"
@@ -37,6 +40,9 @@ void PrintHelp(std::ostream& out) {
          "                  (now: "
       << (defaultDir.empty() ? std::string("none, HOME is not set") : defaultDir)
       << ")\n"
+         "  --lang ru|en    the language of the texts (also GRIMVALE_LANG; Russian by default)\n"
+         "  --scale N       the window at N times 800 x 600, N from 1 to 4\n"
+         "  --record FILE   record the game as a demo for grimvale-headless --demo\n"
          "  --help          show this help and exit\n"
          "  --version       show the version and exit\n"
          "\n"
@@ -50,6 +56,8 @@ void PrintHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
   std::string dataDirOption;
+  // What is not the entry's own goes on to the launch options.
+  std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -64,11 +72,17 @@ int main(int argc, char** argv) {
       dataDirOption = argv[++i];
     } else if (arg.rfind("--data-dir=", 0) == 0 && arg.size() > std::strlen("--data-dir=")) {
       dataDirOption = arg.substr(std::strlen("--data-dir="));
-    } else {
-      std::cerr << "grimvale: " << (arg == "--data-dir" ? "--data-dir needs a folder" : "unknown option " + arg)
-                << "\nTry 'grimvale --help'.\n";
+    } else if (arg == "--data-dir") {
+      std::cerr << "grimvale: --data-dir needs a folder\nTry 'grimvale --help'.\n";
       return 2;
+    } else {
+      rest.push_back(argv[i]);
     }
+  }
+  std::string error;
+  if (!ParseLaunchOptions(static_cast<int>(rest.size()), rest.data(), error)) {
+    std::cerr << "grimvale: " << error << "\nTry 'grimvale --help'.\n";
+    return 2;
   }
   const std::string dataDir = ChooseDataDir(dataDirOption, std::getenv("XDG_DATA_HOME"), HomeFolder());
   if (dataDir.empty()) {

@@ -5,6 +5,7 @@
 #include "engine/host.h"
 #include "app/globals.h"
 #include "app/input.h"
+#include "app/launch.h"
 #include "app/music.h"
 #include "app/shell.h"
 #include "data/data_dir.h"
@@ -468,6 +469,7 @@ void EndGameOver() {
 
 int GrimvaleMain() {
   HostOptions options;  // game folder: beside the executable, or the installed share/grimvale
+  LaunchAdjustHost(options);
   HostInit(options);
   if (!PrepareDataDir()) {
     HostShutdown();
@@ -475,7 +477,9 @@ int GrimvaleMain() {
   }
   HostSetWindowTitle("Grimvale");
   MainForm->FormCreate();
+  LaunchStarted();
   HostMessageLoop();
+  LaunchEnded();
   // Whatever ended the loop (a quit or a relaunch), the companion program runs
   // afterwards when it is installed beside the game.
   std::error_code ec;

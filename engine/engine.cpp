@@ -255,7 +255,7 @@ iHandle iTextureCreate(const char* file) {
   Texture texture;
   texture.file = SafeText(file);
   bool found = false;
-  texture.resolved = ResolveGamePath(texture.file, found);
+  texture.resolved = ResolvePicturePath(texture.file, found);
   if (!found) {
     WarnOnce("picture:" + texture.resolved,
              "grimvale: missing picture \"" + texture.file + "\" (" + texture.resolved + "), showing a placeholder");

@@ -19,6 +19,8 @@
 #include <iostream>
 #include <iterator>
 
+#include "engine/gamepad.h"
+#include "engine/gamepad_sdl.h"
 #include "engine/internal.h"
 
 extern char** environ;
@@ -58,6 +60,13 @@ struct Host {
   // Clock: headless runs count frames; real runs read the performance counter.
   GameTime timeBase = 0;
   std::uint64_t framesSinceBase = 0;
+  // The frame clock: one value per frame, in microseconds after timeBase.
+  bool manualClock = false;
+  std::int64_t clockMicros = 0;
+  std::function<void()> frameObserver;
+  // With the frame clock the system pointer is read once per frame too.
+  bool framePointer = false;
+  int framePointerX = 0, framePointerY = 0;
   Uint64 counterBase = 0;
   Uint64 lastFrameCounter = 0;
 
@@ -421,6 +430,7 @@ void ProcessEvents() {
         if (event.button.button == SDL_BUTTON_MIDDLE) EngineMouseClick(2);
         break;
       default:
+        GamepadSdlEvent(event);
         break;
     }
   }
@@ -498,6 +508,8 @@ void HostInit(const HostOptions& options) {
   MusicStop();
   MusicFreeAll();
   Listings().clear();
+  EnginePadReleaseAll();
+  HostSetGamepadContext({});
   ResetEngineState();
   FreeChunks();
   ClearResourceCaches();
@@ -514,6 +526,10 @@ void HostInit(const HostOptions& options) {
   h.pointerY = kScreenH / 2;
   h.timeBase = 0;
   h.framesSinceBase = 0;
+  h.manualClock = false;
+  h.clockMicros = 0;
+  h.frameObserver = nullptr;
+  h.framePointer = false;
   h.counterBase = SDL_GetPerformanceCounter();
   h.lastFrameCounter = h.counterBase;
 
@@ -529,6 +545,7 @@ void HostInit(const HostOptions& options) {
       IMG_Init(IMG_INIT_PNG);
       OpenWindow();
       OpenAudio();
+      GamepadOpenSubsystem();
     }
   }
 }
@@ -545,6 +562,7 @@ void HostShutdown() {
   h.hooks = {};
   h.windowHandlers = {};
   if (h.sdlVideo) {
+    GamepadCloseSubsystem();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     h.sdlVideo = false;
   }
@@ -582,6 +600,25 @@ std::string gv::ResolveGamePath(const std::string& gameFileName, bool& found) {
   return path.empty() ? "/" : path;
 }
 
+namespace {
+std::string gPictureOverlay;
+}
+
+void HostSetPictureOverlay(const std::string& folder) { gPictureOverlay = folder; }
+
+std::string gv::ResolvePicturePath(const std::string& gameFileName, bool& found) {
+  if (!gPictureOverlay.empty()) {
+    const std::string overlaid = ResolveGamePath(gPictureOverlay + "/" + gameFileName, found);
+    if (found) return overlaid;
+  }
+  return ResolveGamePath(gameFileName, found);
+}
+
+std::string HostResolvePicture(const std::string& gameFileName) {
+  bool found = false;
+  return ResolvePicturePath(gameFileName, found);
+}
+
 bool HostFileExists(const std::string& gameFileName) {
   struct stat info{};
   return stat(HostResolvePath(gameFileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -617,6 +654,9 @@ void iExit() { H().exitRequested = true; }
 // --- Clock ---------------------------------------------------------------------------------------
 GameTime iSystemTimer() {
   Host& h = H();
+  if (h.manualClock || (h.options.frameClock && !h.options.headless)) {
+    return h.timeBase + static_cast<GameTime>(h.clockMicros) / 1000000;
+  }
   if (h.options.headless) return h.timeBase + static_cast<GameTime>(h.framesSinceBase) / 60;
   const Uint64 elapsed = SDL_GetPerformanceCounter() - h.counterBase;
   return h.timeBase + static_cast<GameTime>(elapsed) / static_cast<GameTime>(SDL_GetPerformanceFrequency());
@@ -626,6 +666,7 @@ void EngineSetTime(GameTime seconds) {
   Host& h = H();
   h.timeBase = seconds;
   h.framesSinceBase = 0;
+  h.clockMicros = 0;
   h.counterBase = SDL_GetPerformanceCounter();
   State().lastParticleStep = seconds;
 }
@@ -639,7 +680,20 @@ bool HostRunFrame() {
     return false;
   }
   ReapChildren();
+  if (h.options.frameClock && !h.options.headless && !h.manualClock) {
+    const auto elapsed = static_cast<unsigned __int128>(SDL_GetPerformanceCounter() - h.counterBase);
+    h.clockMicros = static_cast<std::int64_t>(elapsed * 1000000u / SDL_GetPerformanceFrequency());
+  }
   ProcessEvents();
+  GamepadStep();
+  if (h.options.frameClock && h.sdlVideo) {
+    SDL_GetGlobalMouseState(&h.framePointerX, &h.framePointerY);
+    h.framePointer = true;
+  }
+  if (h.frameObserver) {
+    auto observer = h.frameObserver;
+    observer();
+  }
   RunDueTimers();
   StepParticles(iSystemTimer());
   if (h.engineRunning) {
@@ -686,6 +740,16 @@ bool HostRunFrame() {
     h.lastFrameCounter = (after - due < frameTicks) ? due : after;
   }
   return !h.mainClosed;
+}
+
+void HostSetFrameObserver(std::function<void()> observer) { H().frameObserver = std::move(observer); }
+
+std::int64_t HostFrameClockMicros() { return H().clockMicros; }
+
+void EngineSetFrameClock(std::int64_t microseconds) {
+  Host& h = H();
+  h.manualClock = true;
+  h.clockMicros = microseconds;
 }
 
 void HostMessageLoop() {
@@ -822,6 +886,11 @@ bool HostSystemPointer(int& x, int& y) {
     y = h.headlessWindow.top + static_cast<int>(State().mouseY);
     return true;
   }
+  if (h.framePointer) {
+    x = h.framePointerX;
+    y = h.framePointerY;
+    return true;
+  }
   SDL_GetGlobalMouseState(&x, &y);
   return true;
 }
@@ -833,6 +902,8 @@ void HostSetSystemPointer(int x, int y) {
     return;
   }
   SDL_WarpMouseGlobal(x, y);
+  h.framePointerX = x;
+  h.framePointerY = y;
 }
 
 void HostSetWindowEventHandlers(const WindowEventHandlers& handlers) { H().windowHandlers = handlers; }

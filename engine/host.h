@@ -19,6 +19,10 @@ struct HostOptions {
   bool headless = false;
   // Frames per second cap for the real window (vsync where available).
   int maxFps = 60;
+  // The real window's clock reads one value all through a frame, sampled at
+  // the frame's start in whole microseconds, so a recorded run can be played
+  // back step for step (see HostFrameClockMicros).
+  bool frameClock = false;
 };
 
 // Sets up the host once per process (SDL, the window hidden until an engine
@@ -30,6 +34,11 @@ const HostOptions& HostGetOptions();
 // Resolves a game file name ("data\Sprite.x") to an existing path under the
 // game folder, case-insensitively; returns the mapped path even when missing.
 std::string HostResolvePath(const std::string& gameFileName);
+// A folder of the game folder whose pictures stand in for the game's own of the
+// same name (the English menus); "" for none. Kept across host set-ups.
+void HostSetPictureOverlay(const std::string& folder);
+// HostResolvePath for a picture: the overlay's copy when it has one.
+std::string HostResolvePicture(const std::string& gameFileName);
 // True when the resolved file exists.
 bool HostFileExists(const std::string& gameFileName);
 
@@ -48,6 +57,12 @@ bool EngineRunning();
 // One iteration: window events, due timers, the frame hook, presenting, frame
 // limiting. Returns false once the main window has closed.
 bool HostRunFrame();
+// Called once per frame after the window events (the frame's input is in),
+// before the timers and the frame hook; empty to remove.
+void HostSetFrameObserver(std::function<void()> observer);
+// With the frame clock (or a clock set by EngineSetFrameClock): the engine
+// clock of this frame in microseconds since the host was set up.
+std::int64_t HostFrameClockMicros();
 // Runs frames until the main window has closed.
 void HostMessageLoop();
 // Closes the main window: the message loop ends after the current iteration.

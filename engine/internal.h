@@ -236,6 +236,8 @@ void DropOffscreenTarget();
 // Resolves a game file name through the cached folder listings; `found` tells
 // whether the file was there.
 std::string ResolveGamePath(const std::string& gameFileName, bool& found);
+// The same for a picture: the language's copy when there is one.
+std::string ResolvePicturePath(const std::string& gameFileName, bool& found);
 
 // --- Host services used by the engine ----------------------------------------
 bool HostHeadless();

@@ -66,6 +66,9 @@ void EngineMouseMove(int x, int y);
 void EngineMouseClick(int button);
 // Sets the engine clock (seconds). Headless runs advance it 1/60 s per frame.
 void EngineSetTime(GameTime seconds);
+// From now on the clock reads this value (microseconds after the time set by
+// EngineSetTime) until it is set again: demo playback sets each frame's clock.
+void EngineSetFrameClock(std::int64_t microseconds);
 // Window-system events, handled at the start of the next frame exactly as the
 // real window's would be (the game's handlers, then the defaults).
 enum class HostWindowEvent { Close, Minimize, Maximize, CaptionDoubleClick, Activate };

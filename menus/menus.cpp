@@ -16,6 +16,7 @@
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
+#include "app/texts.h"
 #include "data/data_dir.h"
 #include "data/restart.h"
 #include "data/settings.h"
@@ -330,11 +331,12 @@ void TOptMenu::Draw() {
   iPrintsHide();
   if (Selection >= 1 && Selection <= 5) Print(kUnderline, -5.5f, kOptionRows[Selection], 0.5f, 0.5f, kNormalColour);
 
-  PrintOnOff(cp866("РЕЖИМ: "), kOptionRows[1], WorkSettings.windowMode, cp866("ОКНО"), cp866("ЭКРАН"));
-  PrintOnOff(cp866("ЗВУК:"), kOptionRows[2], WorkSettings.sound, cp866("ВКЛ"), cp866("ВЫКЛ"));
-  PrintOnOff(cp866("МУЗЫКА:"), kOptionRows[3], WorkSettings.music, cp866("ВКЛ"), cp866("ВЫКЛ"));
+  PrintOnOff(Tr(cp866("РЕЖИМ: ")), kOptionRows[1], WorkSettings.windowMode, Tr(cp866("ОКНО")),
+             Tr(cp866("ЭКРАН")));
+  PrintOnOff(Tr(cp866("ЗВУК:")), kOptionRows[2], WorkSettings.sound, Tr(cp866("ВКЛ")), Tr(cp866("ВЫКЛ")));
+  PrintOnOff(Tr(cp866("МУЗЫКА:")), kOptionRows[3], WorkSettings.music, Tr(cp866("ВКЛ")), Tr(cp866("ВЫКЛ")));
 
-  std::string country = cp866("СТРАНА: ").str() + WorkSettings.country.str();
+  std::string country = Tr(cp866("СТРАНА: ")) + WorkSettings.country.str();
   if (GameState == gsOptionsEditCountry) {
     if (BlinkCursor(LastBlink, BlinkPeriod, CursorVisible)) country += "I";
     Print(country, -5.5f, kOptionRows[4], 0.5f, 0.5f, kHighlightColour);
@@ -351,11 +353,11 @@ void TOptMenu::Draw() {
     if (WorkSettings.bossAlt) keyText += "+ALT";
     if (WorkSettings.bossCtrl) keyText += "+CTRL";
   }
-  Print(cp866("БОСС КЛАВИША: "), -5.5f, kOptionRows[5], 0.5f, 0.5f, Lit(Selection == 5));
+  Print(Tr(cp866("БОСС КЛАВИША: ")), -5.5f, kOptionRows[5], 0.5f, 0.5f, Lit(Selection == 5));
   PrintKeyText(keyText, Lit(Selection == 5));
 
-  Print(cp866("ПРИМЕНИТЬ"), -4, -5.5f, 0.5f, 0.5f, Lit(Selection == 6));
-  Print(cp866("ОТМЕНА"), -4, -7, 0.5f, 0.5f, Lit(Selection == 7));
+  Print(Tr(cp866("ПРИМЕНИТЬ")), -4, -5.5f, 0.5f, 0.5f, Lit(Selection == 6));
+  Print(Tr(cp866("ОТМЕНА")), -4, -7, 0.5f, 0.5f, Lit(Selection == 7));
 }
 
 void TOptMenu::Apply() {
@@ -429,9 +431,9 @@ void TRecordsMenu::Draw() {
     const std::string score = std::to_string(entry.score);
     Print(score, kRecordScoreRight - iPrintWidth(score.c_str(), {0.5f, 0.5f}, kMenuSpacing, MainFont), y, 0.5f, 0.5f);
   }
-  Print(cp866("НАЗАД"), -6.5f, -7, 0.3f, 0.3f, Lit(Selection == 1));
-  Print(cp866("ОЧИСТИТЬ РЕКОРДЫ"), -3.5f, -8, 0.3f, 0.3f, Lit(Selection == 2));
-  Print(cp866("ПОСМОТРЕТЬ РЕКОРДЫ НА САЙТЕ"), -2, -7, 0.25f, 0.3f, Lit(Selection == 3));
+  Print(Tr(cp866("НАЗАД")), -6.5f, -7, 0.3f, 0.3f, Lit(Selection == 1));
+  Print(Tr(cp866("ОЧИСТИТЬ РЕКОРДЫ")), -3.5f, -8, 0.3f, 0.3f, Lit(Selection == 2));
+  Print(Tr(cp866("ПОСМОТРЕТЬ РЕКОРДЫ НА САЙТЕ")), -2, -7, 0.25f, 0.3f, Lit(Selection == 3));
 }
 
 void TRecordsMenu::Close() {
@@ -536,8 +538,8 @@ void TRecordInputMenu::Activate() {
 void TRecordInputMenu::Draw() {
   iPrintsHide();
   const std::int32_t score = Game ? Game->Score : 0;
-  Print(cp866("ВАШ РЕЗУЛЬТАТ ").str() + std::to_string(score), -5.5f, 4, 0.3f, 0.3f, kNormalColour);
-  Print(cp866("ВВЕДИТЕ СВОЕ ИМЯ:"), -5.5f, 1, 0.3f, 0.3f, kNormalColour);
+  Print(Tr(cp866("ВАШ РЕЗУЛЬТАТ ")) + std::to_string(score), -5.5f, 4, 0.3f, 0.3f, kNormalColour);
+  Print(Tr(cp866("ВВЕДИТЕ СВОЕ ИМЯ:")), -5.5f, 1, 0.3f, 0.3f, kNormalColour);
   if (Selection == 1) Print(kUnderline, -5.5f, 0, 0.3f, 0.3f, kNormalColour);
   if (GameState == gsRecordEntryName) {
     const bool cursor = BlinkCursor(LastBlink, BlinkPeriod, CursorVisible);
@@ -546,7 +548,7 @@ void TRecordInputMenu::Draw() {
     Print(EntryName, -5.5f, 0, 0.3f, 0.3f, Lit(Selection == 1));
   }
 
-  Print(cp866("ВАША СТРАНА:"), -5.5f, -1, 0.3f, 0.3f, kNormalColour);
+  Print(Tr(cp866("ВАША СТРАНА:")), -5.5f, -1, 0.3f, 0.3f, kNormalColour);
   if (Selection == 2) Print(kUnderline, -5.5f, -2, 0.3f, 0.3f, kNormalColour);
   if (GameState == gsRecordEntryCountry) {
     const bool cursor = BlinkCursor(LastBlink, BlinkPeriod, CursorVisible);
@@ -556,7 +558,7 @@ void TRecordInputMenu::Draw() {
   }
 
   Print("OK", -5.5f, -5.5f, 0.5f, 0.5f, Lit(Selection == 3));
-  Print(cp866("ОТМЕНА"), -5.5f, -7, 0.5f, 0.5f, Lit(Selection == 4));
+  Print(Tr(cp866("ОТМЕНА")), -5.5f, -7, 0.5f, 0.5f, Lit(Selection == 4));
 }
 
 void TRecordInputMenu::SubmitRecord() {
@@ -637,9 +639,9 @@ void THelpMenu::Close() {
 
 void THelpMenu::Draw() {
   iPrintsHide();
-  Print(cp866("ПРЕДЫДУЩАЯ"), -5.2f, -7, 0.25f, 0.5f, Lit(LabelSelection == 1));
-  Print(cp866("СЛЕДУЮЩАЯ"), -0.5f, -7, 0.25f, 0.5f, Lit(LabelSelection == 2));
-  Print(cp866("НАЗАД"), 3.8f, -7, 0.25f, 0.5f, Lit(LabelSelection == 3));
+  Print(Tr(cp866("ПРЕДЫДУЩАЯ")), -5.2f, -7, 0.25f, 0.5f, Lit(LabelSelection == 1));
+  Print(Tr(cp866("СЛЕДУЮЩАЯ")), -0.5f, -7, 0.25f, 0.5f, Lit(LabelSelection == 2));
+  Print(Tr(cp866("НАЗАД")), 3.8f, -7, 0.25f, 0.5f, Lit(LabelSelection == 3));
 }
 
 // --- Yes/no dialog ---------------------------------------------------------------------------
@@ -652,20 +654,20 @@ struct QuestionLine {
 
 std::vector<QuestionLine> QuestionLines(std::uint8_t state) {
   switch (state) {
-    case gsQuitConfirm: return {{cp866("ВЫЙТИ ИЗ ИГРЫ?"), -4.4f, 1}};
-    case gsLeaveGameConfirm: return {{cp866("ВЫЙТИ В МЕНЮ?"), -4.4f, 1}};
+    case gsQuitConfirm: return {{Tr(cp866("ВЫЙТИ ИЗ ИГРЫ?")), -4.4f, 1}};
+    case gsLeaveGameConfirm: return {{Tr(cp866("ВЫЙТИ В МЕНЮ?")), -4.4f, 1}};
     case gsSendScoreConfirm:
-      return {{cp866("ОТПРАВИТЬ"), -2.5f, 2},
-              {cp866("РЕЗУЛЬТАТ"), -2.7f, 1},
-              {cp866("НА СТРАНИЦУ"), -3.1f, 0},
-              {cp866("РЕКОРДОВ?"), -2.6f, -1}};
-    case gsClearRecordsConfirm: return {{cp866("ОЧИСТИТЬ"), -2.2f, 1}, {cp866("РЕКОРДЫ?"), -2.3f, -0.5f}};
-    case gsSendingScore: return {{cp866("ПОЖАЛУЙСТА"), -3.2f, 1}, {cp866("ПОДОЖДИТЕ..."), -3.6f, -0.5f}};
+      return {{Tr(cp866("ОТПРАВИТЬ")), -2.5f, 2},
+              {Tr(cp866("РЕЗУЛЬТАТ")), -2.7f, 1},
+              {Tr(cp866("НА СТРАНИЦУ")), -3.1f, 0},
+              {Tr(cp866("РЕКОРДОВ?")), -2.6f, -1}};
+    case gsClearRecordsConfirm: return {{Tr(cp866("ОЧИСТИТЬ")), -2.2f, 1}, {Tr(cp866("РЕКОРДЫ?")), -2.3f, -0.5f}};
+    case gsSendingScore: return {{Tr(cp866("ПОЖАЛУЙСТА")), -3.2f, 1}, {Tr(cp866("ПОДОЖДИТЕ...")), -3.6f, -0.5f}};
     case gsSendFailed:
-      return {{cp866("НЕВОЗМОЖНО"), -3.2f, 2},
-              {cp866("ПОДКЛЮЧИТЬСЯ"), -3.9f, 1},
-              {cp866("К СЕРВЕРУ."), -3, 0},
-              {cp866("ПОВТОРИТЬ?"), -2.9f, -1}};
+      return {{Tr(cp866("НЕВОЗМОЖНО")), -3.2f, 2},
+              {Tr(cp866("ПОДКЛЮЧИТЬСЯ")), -3.9f, 1},
+              {Tr(cp866("К СЕРВЕРУ.")), -3, 0},
+              {Tr(cp866("ПОВТОРИТЬ?")), -2.9f, -1}};
     default: return {};
   }
 }
@@ -697,8 +699,8 @@ void TExitMenu::Draw() {
     return;
   }
   for (const QuestionLine& line : QuestionLines(state)) Print(line.text, line.x, line.y, 0.5f, 0.5f);
-  Print(cp866("ДА"), -3, -2.5f, 0.5f, 0.5f, Lit(Choice == 1));
-  Print(cp866(" НЕТ"), 1.5f, -2.5f, 0.5f, 0.5f, Lit(Choice == 2));
+  Print(Tr(cp866("ДА")), -3, -2.5f, 0.5f, 0.5f, Lit(Choice == 1));
+  Print(Tr(cp866(" НЕТ")), 1.5f, -2.5f, 0.5f, 0.5f, Lit(Choice == 2));
 }
 
 void TExitMenu::Answer() {
@@ -836,9 +838,19 @@ namespace {
 constexpr auto kLettersTop = cp866("ЙЦУКЕНГШЩЗХЪ");  // 16..27
 constexpr auto kLettersHome = cp866("ФЫВАПРОЛДЖЭ");  // 30..40
 constexpr auto kLettersLow = cp866("ЯЧСМИТЬБЮ");     // 44..52
+// English names the same keys by their Latin letters and types only the 26 of
+// them.
+constexpr const char* kLatinTop = "QWERTYUIOP[]";
+constexpr const char* kLatinHome = "ASDFGHJKL;'";
+constexpr const char* kLatinLow = "ZXCVBNM,.";
+bool English() { return CurrentLanguage() == Language::English; }
 }  // namespace
 
 bool IsLetterKey(int scanCode) {
+  if (English()) {
+    return (scanCode >= 16 && scanCode <= 25) || (scanCode >= 30 && scanCode <= 38) ||
+           (scanCode >= 44 && scanCode <= 50);
+  }
   return (scanCode >= 16 && scanCode <= 27) || (scanCode >= 30 && scanCode <= 40) ||
          (scanCode >= 44 && scanCode <= 52);
 }
@@ -851,9 +863,16 @@ std::string KeyName(int scanCode) {
   if (scanCode == 13) return "=";
   if (scanCode == 14) return "BACKSPACE";
   if (scanCode == 15) return "TAB";
-  if (scanCode >= 16 && scanCode <= 27) return std::string(1, kLettersTop.bytes[scanCode - 16]);
-  if (scanCode >= 30 && scanCode <= 40) return std::string(1, kLettersHome.bytes[scanCode - 30]);
-  if (scanCode >= 44 && scanCode <= 52) return std::string(1, kLettersLow.bytes[scanCode - 44]);
+  const bool latin = English();
+  if (scanCode >= 16 && scanCode <= 27) {
+    return std::string(1, latin ? kLatinTop[scanCode - 16] : kLettersTop.bytes[scanCode - 16]);
+  }
+  if (scanCode >= 30 && scanCode <= 40) {
+    return std::string(1, latin ? kLatinHome[scanCode - 30] : kLettersHome.bytes[scanCode - 30]);
+  }
+  if (scanCode >= 44 && scanCode <= 52) {
+    return std::string(1, latin ? kLatinLow[scanCode - 44] : kLettersLow.bytes[scanCode - 44]);
+  }
   if (scanCode >= 59 && scanCode <= 68) return "F" + std::to_string(scanCode - 58);
   if (scanCode == 87) return "F11";
   if (scanCode == 88) return "F12";

@@ -1,6 +1,7 @@
 // grimvale-headless: the game and its engine without a window or a sound
-// device, driven frame by frame on a fixed 1/60 s clock. For tests,
-// automation and demos.
+// device, driven frame by frame on a fixed 1/60 s clock (or a demo's own
+// clock). For tests, automation and demos.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -12,15 +13,20 @@
 
 #include "engine/host.h"
 #include "engine/observe.h"
+#include "app/demo.h"
+#include "app/launch.h"
 #include "app/mainform.h"
 #include "app/shell.h"
+#include "app/texts.h"
+#include "data/settings.h"
 #include "runner/state_dump.h"
 
 namespace {
 
 struct Action {
-  enum Kind { Press, Release, Tap, Move, Click, Window, Screenshot, Dump } kind = Press;
+  enum Kind { Press, Release, Tap, Move, Click, Clock, Check, Window, Screenshot, Dump } kind = Press;
   int a = 0, b = 0;
+  long long micros = 0;  // the clock step
   std::string file;
 };
 
@@ -29,12 +35,19 @@ struct RunOptions {
   bool haveSeed = false;
   std::uint32_t seed = 0;
   long frames = 0;
+  bool haveFrames = false;
   std::map<long, std::vector<Action>> actions;  // by frame, in file order
+  bool haveDemo = false;
+  DemoHeader demo;
+  bool timedemo = false;
+  bool haveLanguage = false;
+  Language language = Language::Russian;
 };
 
 void Usage() {
   std::cerr << "usage: grimvale-headless [--game-dir DIR] [--seed N] [--frames N] [--script FILE]\n"
-               "                         [--screenshot F:FILE]... [--dump F:FILE]...\n";
+               "                         [--screenshot F:FILE]... [--dump F:FILE]...\n"
+               "                         [--demo FILE [--timedemo]] [--lang ru|en]\n";
 }
 
 bool ParseLong(const std::string& text, long& out) {
@@ -90,6 +103,15 @@ bool LoadScript(const std::string& path, RunOptions& run) {
       ok = static_cast<bool>(words >> act.a >> act.b);
     } else if (verb == "click") {
       act.kind = Action::Click;
+    } else if (verb == "check") {
+      // The rest of the line: the recorded game's state as the frame began.
+      act.kind = Action::Check;
+      std::getline(words >> std::ws, act.file);
+      while (!act.file.empty() && (act.file.back() == ' ' || act.file.back() == '\r')) act.file.pop_back();
+      ok = !act.file.empty();
+    } else if (verb == "clock") {
+      act.kind = Action::Clock;
+      ok = static_cast<bool>(words >> act.micros) && act.micros >= 0;
     } else if (verb == "window") {
       // A window-system event: close, minimize, maximize, activate.
       act.kind = Action::Window;
@@ -139,6 +161,21 @@ bool ParseArgs(int argc, char** argv, RunOptions& run) {
       run.seed = static_cast<std::uint32_t>(seed);
     } else if (opt == "--frames") {
       if (!value(v) || !ParseLong(v, run.frames) || run.frames < 0) return false;
+      run.haveFrames = true;
+    } else if (opt == "--demo") {
+      std::string error;
+      if (!value(v)) return false;
+      if (!ReadDemoHeader(v, run.demo, error)) {
+        std::cerr << "grimvale-headless: " << error << "\n";
+        return false;
+      }
+      if (!LoadScript(v, run)) return false;
+      run.haveDemo = true;
+    } else if (opt == "--timedemo") {
+      run.timedemo = true;
+    } else if (opt == "--lang") {
+      if (!value(v) || !ParseLanguage(v, run.language)) return false;
+      run.haveLanguage = true;
     } else if (opt == "--script") {
       if (!value(v) || !LoadScript(v, run)) return false;
     } else if (opt == "--screenshot" || opt == "--dump") {
@@ -163,6 +200,25 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  if (run.timedemo && !run.haveDemo) {
+    std::cerr << "grimvale-headless: --timedemo plays a --demo\n";
+    Usage();
+    return 2;
+  }
+  if (run.haveDemo) {
+    // The demo's start: its language, then (after the form read the player's
+    // files) its settings, table and seed.
+    if (!run.haveLanguage) run.language = run.demo.language;
+    run.haveLanguage = true;
+    if (!run.haveSeed) run.seed = run.demo.seed;
+    run.haveSeed = true;
+    if (!run.haveFrames) {
+      run.frames = run.demo.frames;
+      if (run.frames == 0 && !run.actions.empty()) run.frames = run.actions.rbegin()->first;
+    }
+  }
+  SetLanguage(run.haveLanguage ? run.language : LanguageFromEnvironment());
+
   HostOptions options;
   options.gameDir = run.gameDir;  // empty: beside the runner, or the installed tree
   options.headless = true;
@@ -171,12 +227,22 @@ int main(int argc, char** argv) {
   // with the files as the game last wrote them.
   HostEndOnSignals();
   MainForm->FormCreate();
+  InstallGamepadContext();
+  if (run.haveDemo) {
+    Settings = DecodeSettings(run.demo.settings);
+    Records = DecodeRecords(run.demo.records);
+  }
   // After the form's clock seeding, so a run is reproducible.
   if (run.haveSeed) RandomSeed(run.seed);
   GameTime clock = 0;
 
   int status = 0;
   std::vector<int> releaseNext;  // taps pressed in the previous frame
+  long long clockMicros = 0;     // the demo's clock
+  bool diverged = false;
+  long framesRun = 0;
+  std::vector<std::uint32_t> pixels;
+  const auto started = std::chrono::steady_clock::now();
   for (long frame = 1; frame <= run.frames; ++frame) {
     for (int code : releaseNext) EngineKeyRelease(code);
     releaseNext.clear();
@@ -201,6 +267,18 @@ int main(int argc, char** argv) {
           case Action::Click:
             EngineMouseClick(0);
             break;
+          case Action::Clock:
+            clockMicros += act.micros;
+            EngineSetFrameClock(clockMicros);
+            break;
+          case Action::Check:
+            if (!diverged && DemoStateCheck() != act.file) {
+              std::cerr << "grimvale-headless: the demo parts from its recording at frame " << frame << ": \""
+                        << DemoStateCheck() << "\" instead of \"" << act.file << "\"\n";
+              diverged = true;
+              status = 3;
+            }
+            break;
           case Action::Window:
             EngineWindowEvent(static_cast<HostWindowEvent>(act.a));
             break;
@@ -212,6 +290,9 @@ int main(int argc, char** argv) {
       }
     }
     bool open = HostRunFrame();
+    ++framesRun;
+    // A time demo draws every frame, as the window would.
+    if (run.timedemo) EngineRenderPixels(pixels);
     clock += 1.0L / 60;
     if (!open && HostTakeRelaunchRequest()) {
       // The game asked for a new copy of itself (a display-mode switch, a hide,
@@ -223,6 +304,7 @@ int main(int argc, char** argv) {
       HostInit(options);
       EngineSetTime(clock);
       MainForm->FormCreate();
+      InstallGamepadContext();
       if (run.haveSeed) RandomSeed(run.seed + static_cast<std::uint32_t>(frame));
       open = true;
     }
@@ -242,6 +324,11 @@ int main(int argc, char** argv) {
       std::cerr << "grimvale-headless: the program ended at frame " << frame << "\n";
       break;
     }
+  }
+  if (run.timedemo) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << framesRun << " frames in " << seconds << " s: " << (seconds > 0 ? framesRun / seconds : 0.0)
+              << " frames per second\n";
   }
   HostShutdown();
   return status;

@@ -14,6 +14,7 @@ PACKAGES=(
   chromium
   xdg-utils desktop-file-utils appstream
   xvfb xauth
+  xdotool
 )
 
 missing=()

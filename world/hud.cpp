@@ -5,6 +5,7 @@
 
 #include "app/cp866.h"
 #include "app/globals.h"
+#include "app/texts.h"
 #include "hero/hero.h"
 #include "world/game.h"
 
@@ -54,12 +55,12 @@ void TGame::DrawHudLine() {
   if (!Hero || Hero->SelectedSpell == -1) return;
   const SpellStock* spell = Hero->Selected();
   if (!spell) return;
-  if (const char* letter = SpellLetter(spell->Kind)) PrintInHudColour(letter, {15, 11.1f}, {0.4f, 0.4f});
+  if (const char* letter = SpellLetter(spell->Kind)) PrintInHudColour(Tr(letter), {15, 11.1f}, {0.4f, 0.4f});
 }
 
 void TGame::DrawLevelBanner() {
   static constexpr auto kLevelWord = cp866("УРОВЕНЬ ");
-  const std::string text = kLevelWord.str() + std::to_string(Level + 1);
+  const std::string text = Tr(kLevelWord) + std::to_string(Level + 1);
   iPrintColorSet(1, 1, 1, 1);
   iPrint(text.c_str(), {-7, 0}, {1, 1}, 0.1f, MainFont);
 }
@@ -67,6 +68,6 @@ void TGame::DrawLevelBanner() {
 void TGame::DrawPauseText() {
   static constexpr auto kPauseWord = cp866("П А У З А");
   iPrintColorSet(kHudColour[0], kHudColour[1], kHudColour[2], kHudColour[3]);
-  iPrintCentered(kPauseWord.c_str(), {2, 0}, {2, 2}, 1, MainFont, 0);
+  iPrintCentered(Tr(kPauseWord).c_str(), {2, 0}, {2, 2}, 1, MainFont, 0);
   iPrintColorSet(1, 1, 1, 1);
 }

@@ -166,6 +166,24 @@ std::vector<AssetSpec> Build() {
   a.push_back({"wdata\\more.html", AssetType::Text});
   a.push_back({"moregames.url", AssetType::Text});
   a.push_back({"play.url", AssetType::Text});
+
+  // The pictures that carry words again with English words, under "en\\",
+  // read instead of the Russian ones when the game runs in English.
+  std::vector<std::string> worded = {"data\\interface.png", "data\\loading.png", "data\\gameover.png",
+                                     "data\\Opt.png",       "data\\High.png",    "data\\Records.png",
+                                     "data\\Help.png",      "wdata\\backdrop.png", "wdata\\more.png",
+                                     "wdata\\more_hover.png", "wdata\\exit.png",  "wdata\\exit_hover.png",
+                                     "wdata\\exit_wait.png"};
+  for (const char* item : {"Start", "Options", "High", "Help", "Web", "Exit"}) {
+    worded.push_back(std::string("data\\PMM") + item + ".png");
+    worded.push_back(std::string("data\\AMM") + item + ".png");
+  }
+  for (int i = 1; i <= 9; ++i) worded.push_back("data\\over" + std::to_string(i) + ".png");
+  for (const std::string& name : worded) {
+    for (const AssetSpec& spec : std::vector<AssetSpec>(a)) {
+      if (spec.name == name) a.push_back({kEnglishFolder + std::string("\\") + name, spec.type, spec.scaleX, spec.scaleY});
+    }
+  }
   return a;
 }
 

@@ -22,6 +22,9 @@ struct AssetSpec {
   bool atDrawnSize = false;
 };
 
+// The folder of the English pictures, beside "data".
+inline constexpr const char* kEnglishFolder = "en";
+
 // Every asset, in a stable order.
 const std::vector<AssetSpec>& AllAssets();
 // The on-disk relative path of a game file name ("data\\a.png" -> "data/a.png").

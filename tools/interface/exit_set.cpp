@@ -47,14 +47,14 @@ void Backdrop(AssetWriter& out) {
   s.outline = 8;
   s.outlineColor = Hex(0x0c0a10);
   s.shadow = 9;
-  DrawTextFitted(cr, tf, s, c.w / 2.0, 210, c.w * 0.86, "СПАСИБО ЗА ИГРУ!", Align::Centre);
+  DrawTextFitted(cr, tf, s, c.w / 2.0, 210, c.w * 0.86, L("СПАСИБО ЗА ИГРУ!", "THANK YOU FOR PLAYING!"), Align::Centre);
   TitleWord(cr, c.w / 2.0, 420, 120, c.w * 0.5);
   TextStyle small = s;
   small.size = 54;
   small.fill = Hex(0xd9c6a0);
   small.outline = 4;
   small.shadow = 4;
-  DrawTextFitted(cr, tf, small, c.w / 2.0, 600, c.w * 0.8, "Рыцарь ждёт вас снова.", Align::Centre);
+  DrawTextFitted(cr, tf, small, c.w / 2.0, 600, c.w * 0.8, L("Рыцарь ждёт вас снова.", "The knight awaits you again."), Align::Centre);
   c.Save(out);
 }
 
@@ -65,9 +65,11 @@ void Buttons(AssetWriter& out) {
     ButtonLook look;
   };
   const Picture pictures[] = {
-      {"wdata\\more.png", "ОБ ИГРЕ", ButtonLook::Plain},      {"wdata\\more_hover.png", "ОБ ИГРЕ", ButtonLook::Lit},
-      {"wdata\\exit.png", "ВЫХОД", ButtonLook::Plain},        {"wdata\\exit_hover.png", "ВЫХОД", ButtonLook::Lit},
-      {"wdata\\exit_wait.png", "ВЫХОД", ButtonLook::Waiting},
+      {"wdata\\more.png", L("ОБ ИГРЕ", "ABOUT"), ButtonLook::Plain},
+      {"wdata\\more_hover.png", L("ОБ ИГРЕ", "ABOUT"), ButtonLook::Lit},
+      {"wdata\\exit.png", L("ВЫХОД", "QUIT"), ButtonLook::Plain},
+      {"wdata\\exit_hover.png", L("ВЫХОД", "QUIT"), ButtonLook::Lit},
+      {"wdata\\exit_wait.png", L("ВЫХОД", "QUIT"), ButtonLook::Waiting},
   };
   std::uint32_t seed = 300;
   for (const Picture& p : pictures) {
@@ -144,6 +146,11 @@ std::string ExitScreenConfig() {
   s += "TRUE\n";
   s += "16\n";
   return s;
+}
+
+void DrawExitScreenPictures(AssetWriter& out) {
+  Backdrop(out);
+  Buttons(out);
 }
 
 void WriteExitScreenSet(AssetWriter& out) {

@@ -149,22 +149,22 @@ class Page {
 };
 
 void Controls(AssetWriter& out) {
-  Page p(1, "УПРАВЛЕНИЕ");
+  Page p(1, L("УПРАВЛЕНИЕ", "CONTROLS"));
   cairo_t* cr = p.cr();
   struct Line {
     std::vector<std::string> keys;  // "" + "mouse" and "click" draw a mouse
     std::string action;
   };
   const Line lines[] = {
-      {{"←", "→"}, "ходьба влево и вправо"},
-      {{"↑"}, "прыжок"},
-      {{"Ctrl", "↓", "click"}, "удар оружием"},
-      {{"mouse"}, "прицел арбалета"},
-      {{"Пробел", "Num 0"}, "заклинание"},
-      {{"A", "Z"}, "выбор заклинания"},
-      {{"Pause", "Esc"}, "пауза / меню"},
-      {{"F12"}, "босс-клавиша: спрятать игру"},
-      {{"Alt", "+", "Enter"}, "окно / весь экран"},
+      {{"←", "→"}, L("ходьба влево и вправо", "walk left and right")},
+      {{"↑"}, L("прыжок", "jump")},
+      {{"Ctrl", "↓", "click"}, L("удар оружием", "strike with the weapon")},
+      {{"mouse"}, L("прицел арбалета", "aim the crossbow")},
+      {{L("Пробел", "Space"), "Num 0"}, L("заклинание", "cast the spell")},
+      {{"A", "Z"}, L("выбор заклинания", "choose the spell")},
+      {{"Pause", "Esc"}, L("пауза / меню", "pause / menu")},
+      {{"F12"}, L("босс-клавиша: спрятать игру", "boss key: hide the game")},
+      {{"Alt", "+", "Enter"}, L("окно / весь экран", "window / full screen")},
   };
   const double rowH = (kBottom - kTop) / 9.0, keyH = 38;
   double y = kTop + rowH / 2;
@@ -181,7 +181,7 @@ void Controls(AssetWriter& out) {
         x += DrawKeycap(cr, k, x, y, keyH) + 10;
       }
     }
-    DrawText(cr, Typefaces::Shared(), BodyStyle(27), 330, y + 9, "— " + l.action);
+    DrawText(cr, Typefaces::Shared(), BodyStyle(27), 330, y + 9, std::string("— ") + l.action);
     y += rowH;
   }
   p.Save(out);
@@ -193,10 +193,10 @@ void Weapons(AssetWriter& out, Page& p) {
     const char* name;
     const char* range;
   } weapons[] = {
-      {Weapon::Club, "Дубина", "жизнь 1–149"},      {Weapon::Sword, "Меч", "жизнь 150–224"},
-      {Weapon::Axe, "Топор", "жизнь 225–424"},      {Weapon::Hammer, "Молот", "жизнь 425–524"},
-      {Weapon::Mace, "Булава", "жизнь 525–649"},    {Weapon::GreatAxe, "Секира", "жизнь 650–799"},
-      {Weapon::Crossbow, "Арбалет", "жизнь от 800: стреляет, достаёт летающих"},
+      {Weapon::Club, L("Дубина", "Club"), L("жизнь 1–149", "life 1–149")},      {Weapon::Sword, L("Меч", "Sword"), L("жизнь 150–224", "life 150–224")},
+      {Weapon::Axe, L("Топор", "Axe"), L("жизнь 225–424", "life 225–424")},      {Weapon::Hammer, L("Молот", "Hammer"), L("жизнь 425–524", "life 425–524")},
+      {Weapon::Mace, L("Булава", "Mace"), L("жизнь 525–649", "life 525–649")},    {Weapon::GreatAxe, L("Секира", "Great axe"), L("жизнь 650–799", "life 650–799")},
+      {Weapon::Crossbow, L("Арбалет", "Crossbow"), L("жизнь от 800: стреляет, достаёт летающих", "life 800 and more: shoots, reaches the flyers")},
   };
   std::vector<Row> rows;
   for (const auto& w : weapons) {
@@ -205,7 +205,7 @@ void Weapons(AssetWriter& out, Page& p) {
                     w.range});
   }
   p.Rows(rows, 54, kTop, kBottom - 66, 25);
-  p.Note("Оружие выбирается само по вашей жизни: убивайте врагов, и она растёт.", kBottom - 34);
+  p.Note(L("Оружие выбирается само по вашей жизни: убивайте врагов, и она растёт.", "The weapon follows your life: kill monsters and it grows."), kBottom - 34);
   p.Save(out);
 }
 
@@ -214,21 +214,21 @@ void Weapons(AssetWriter& out, Page& p) {
 void DrawHelpPages(AssetWriter& out) {
   Controls(out);
   {
-    Page p(2, "ОРУЖИЕ");
+    Page p(2, L("ОРУЖИЕ", "WEAPONS"));
     Weapons(out, p);
   }
   {
-    Page p(3, "ЗАКЛИНАНИЯ");
+    Page p(3, L("ЗАКЛИНАНИЯ", "SPELLS"));
     const struct {
       const char* letter;
       const char* name;
       const char* text;
     } spells[] = {
-        {"Т", "Землетрясение", "ранит всех врагов поблизости, и босса тоже"},
-        {"М", "Молния", "бьёт врагов поблизости; четыре заряда"},
-        {"С", "Всеобщая остановка", "враги поблизости замирают до конца уровня"},
-        {"З", "Ледяное облако", "морозный вихрь несётся на врагов"},
-        {"К", "Катящийся камень", "огромный камень катится и давит врагов"},
+        {L("Т", "Q"), L("Землетрясение", "Earthquake"), L("ранит всех врагов поблизости, и босса тоже", "wounds every monster nearby, the boss too")},
+        {L("М", "L"), L("Молния", "Lightning"), L("бьёт врагов поблизости; четыре заряда", "strikes the monsters nearby; four charges")},
+        {L("С", "S"), L("Всеобщая остановка", "All-stop"), L("враги поблизости замирают до конца уровня", "the monsters nearby freeze till the level ends")},
+        {L("З", "F"), L("Ледяное облако", "Frost cloud"), L("морозный вихрь несётся на врагов", "an icy whirl rushes at the monsters")},
+        {L("К", "R"), L("Катящийся камень", "Rolling stone"), L("огромный камень катится и давит врагов", "a huge stone rolls and crushes the monsters")},
     };
     std::vector<Row> rows;
     for (const auto& s : spells) {
@@ -237,21 +237,21 @@ void DrawHelpPages(AssetWriter& out) {
                       s.name, s.text});
     }
     p.Rows(rows, 60, kTop, kBottom - 62, 25);
-    p.Note("Новое заклинание даётся, когда вы впервые получаете новое оружие. A/Z — выбор, Пробел — применить.",
+    p.Note(L("Новое заклинание даётся, когда вы впервые получаете новое оружие. A/Z — выбор, Пробел — применить.", "A new spell comes with each new weapon you first earn. A/Z choose, Space casts."),
            kBottom - 34);
     p.Save(out);
   }
   {
-    Page p(4, "ВРАГИ НА ЗЕМЛЕ");
+    Page p(4, L("ВРАГИ НА ЗЕМЛЕ", "MONSTERS ON FOOT"));
     const struct {
       Monster m;
       const char* name;
       const char* text;
     } monsters[] = {
-        {Monster::Goblin, "Гоблин", "мелкий и слабый, но их много"},
-        {Monster::WeakOrk, "Слабый орк", "крепче гоблина, бьёт сильнее"},
-        {Monster::Ork, "Орк", "в железных наплечниках, удар тяжёлый"},
-        {Monster::StrongOrk, "Сильный орк", "в латах и с рогами: самый опасный"},
+        {Monster::Goblin, L("Гоблин", "Goblin"), L("мелкий и слабый, но их много", "small and weak, but many")},
+        {Monster::WeakOrk, L("Слабый орк", "Weak ork"), L("крепче гоблина, бьёт сильнее", "tougher than a goblin, hits harder")},
+        {Monster::Ork, L("Орк", "Ork"), L("в железных наплечниках, удар тяжёлый", "iron shoulder guards, a heavy blow")},
+        {Monster::StrongOrk, L("Сильный орк", "Strong ork"), L("в латах и с рогами: самый опасный", "armoured and horned: the most dangerous")},
     };
     std::vector<Row> rows;
     for (const auto& m : monsters) {
@@ -260,19 +260,19 @@ void DrawHelpPages(AssetWriter& out) {
                       m.name, m.text});
     }
     p.Rows(rows, 80, kTop, kBottom - 64, 26);
-    p.Note("Убитый враг даёт очки и столько же жизни; из него может вылететь душа: +25 жизни.", kBottom - 34);
+    p.Note(L("Убитый враг даёт очки и столько же жизни; из него может вылететь душа: +25 жизни.", "A kill gives score and as much life; a soul may fly out of it: +25 life."), kBottom - 34);
     p.Save(out);
   }
   {
-    Page p(5, "ВРАГИ В НЕБЕ");
+    Page p(5, L("ВРАГИ В НЕБЕ", "MONSTERS IN THE SKY"));
     const struct {
       Flyer f;
       const char* name;
       const char* text;
     } flyers[] = {
-        {Flyer::Rat, "Летучая крыса", "мелкая и вёрткая"},
-        {Flyer::Dino, "Динозавр", "длинноклювый летающий ящер"},
-        {Flyer::Dragon, "Мини-дракон", "красный, огнедышащий"},
+        {Flyer::Rat, L("Летучая крыса", "Flying rat"), L("мелкая и вёрткая", "small and nimble")},
+        {Flyer::Dino, L("Динозавр", "Dinosaur"), L("длинноклювый летающий ящер", "a long-beaked flying lizard")},
+        {Flyer::Dragon, L("Мини-дракон", "Mini dragon"), L("красный, огнедышащий", "red, breathes fire")},
     };
     std::vector<Row> rows;
     for (const auto& f : flyers) {
@@ -281,23 +281,23 @@ void DrawHelpPages(AssetWriter& out) {
           {[kind](cairo_t* cr, double x, double y, double s) { DrawFlyer(cr, kind, x, y, s * 1.15); }, f.name, f.text});
     }
     p.Rows(rows, 90, kTop, kBottom - 100, 26);
-    p.Note("Они летают над долиной и стреляют в вас с неба. Достать их можно только из арбалета — "
-           "он появляется, когда жизнь доходит до 800.",
+    p.Note(L("Они летают над долиной и стреляют в вас с неба. Достать их можно только из арбалета — "
+           "он появляется, когда жизнь доходит до 800.", "They fly over the valley and shoot at you from the sky. Only the crossbow reaches them: it comes when your life reaches 800."),
            kBottom - 62);
     p.Save(out);
   }
   {
-    Page p(6, "БОНУСЫ");
+    Page p(6, L("БОНУСЫ", "BONUSES"));
     const struct {
       Bonus b;
       const char* name;
       const char* text;
     } bonuses[] = {
-        {Bonus::Score100, "+100 очков", "золотая монета"},
-        {Bonus::Life25, "+25 жизни", "красное зелье"},
-        {Bonus::Minus50, "−50 очков", "чёрная монета: обходите её"},
-        {Bonus::TimeSlow, "Замедление времени", "враги движутся медленнее"},
-        {Bonus::Elixir, "Эликсир", "оглушение: герой на время не может идти"},
+        {Bonus::Score100, L("+100 очков", "+100 score"), L("золотая монета", "a gold coin")},
+        {Bonus::Life25, L("+25 жизни", "+25 life"), L("красное зелье", "a red potion")},
+        {Bonus::Minus50, L("−50 очков", "−50 score"), L("чёрная монета: обходите её", "a black coin: keep away from it")},
+        {Bonus::TimeSlow, L("Замедление времени", "Time slows"), L("враги движутся медленнее", "the monsters move slower")},
+        {Bonus::Elixir, L("Эликсир", "Elixir"), L("оглушение: герой на время не может идти", "a daze: the hero cannot walk for a while")},
     };
     std::vector<Row> rows;
     for (const auto& b : bonuses) {
@@ -309,16 +309,16 @@ void DrawHelpPages(AssetWriter& out) {
     p.Save(out);
   }
   {
-    Page p(7, "ПРЕПЯТСТВИЯ");
+    Page p(7, L("ПРЕПЯТСТВИЯ", "OBSTACLES"));
     const struct {
       Obstacle o;
       const char* name;
       const char* text;
     } obstacles[] = {
-        {Obstacle::Stub, "Пни", "преграждают путь: перепрыгивайте"},
-        {Obstacle::Stone, "Камни", "на них можно запрыгнуть"},
-        {Obstacle::Fire, "Костры", "жгут: каждое касание отнимает жизнь"},
-        {Obstacle::Lava, "Лава", "в ямах с лавой — гибель. Прыгайте через них!"},
+        {Obstacle::Stub, L("Пни", "Stumps"), L("преграждают путь: перепрыгивайте", "block the way: jump over them")},
+        {Obstacle::Stone, L("Камни", "Stones"), L("на них можно запрыгнуть", "you can jump onto them")},
+        {Obstacle::Fire, L("Костры", "Fires"), L("жгут: каждое касание отнимает жизнь", "they burn: every touch costs life")},
+        {Obstacle::Lava, L("Лава", "Lava"), L("в ямах с лавой — гибель. Прыгайте через них!", "a lava pit is death. Jump over it!")},
     };
     std::vector<Row> rows;
     for (const auto& o : obstacles) {
@@ -330,21 +330,21 @@ void DrawHelpPages(AssetWriter& out) {
     p.Save(out);
   }
   {
-    Page p(8, "БОСС");
+    Page p(8, L("БОСС", "THE BOSS"));
     cairo_t* cr = p.cr();
     DrawMonsterHead(cr, Monster::Cannibal, 200, 215, 190);
     DrawMonsterHead(cr, Monster::Ogre, 600, 215, 190);
     const Typefaces& tf = Typefaces::Shared();
-    DrawText(cr, tf, HeadStyle(30), 200, 345, "Людоед", Align::Centre);
-    DrawText(cr, tf, HeadStyle(30), 600, 345, "Огр", Align::Centre);
+    DrawText(cr, tf, HeadStyle(30), 200, 345, L("Людоед", "Cannibal"), Align::Centre);
+    DrawText(cr, tf, HeadStyle(30), 600, 345, L("Огр", "Ogre"), Align::Centre);
     Paragraph(cr, kLeft + 8, 398, 34, "",
-              "Каждый третий уровень в конце ждёт босс — людоед или огр. Он просыпается, когда вы подходите, "
-              "и получает столько жизни, сколько её у вас.",
+              L("Каждый третий уровень в конце ждёт босс — людоед или огр. Он просыпается, когда вы подходите, "
+              "и получает столько жизни, сколько её у вас.", "At the end of every third level a boss waits, a cannibal or an ogre. It wakes when you come near and gets as much life as you have."),
               HeadStyle(), BodyStyle(26), true);
     p.Save(out);
   }
   {
-    Page p(9, "ОЧКИ И РЕКОРДЫ");
+    Page p(9, L("ОЧКИ И РЕКОРДЫ", "SCORE AND RECORDS"));
     cairo_t* cr = p.cr();
     DrawTrophy(cr, 690, 300, 150);
     const double x = kLeft + 8, lineH = 33;
@@ -353,10 +353,10 @@ void DrawHelpPages(AssetWriter& out) {
       const char* head;
       const char* text;
     } items[] = {
-        {"Уровень", "пять участков долины; дойдите до конца, и начнётся следующий."},
-        {"Очки", "за каждого убитого врага (и столько же жизни) и за монеты."},
-        {"Жизнь", "кончилась — игра окончена."},
-        {"Рекорды", "десять лучших результатов. Введите имя и страну и отправьте результат на сервер рекордов."},
+        {L("Уровень", "Level"), L("пять участков долины; дойдите до конца, и начнётся следующий.", "five stretches of the valley; reach the end and the next begins.")},
+        {L("Очки", "Score"), L("за каждого убитого врага (и столько же жизни) и за монеты.", "for every kill (and as much life) and for coins.")},
+        {L("Жизнь", "Life"), L("кончилась — игра окончена.", "when it is gone, the game is over.")},
+        {L("Рекорды", "Records"), L("десять лучших результатов. Введите имя и страну и отправьте результат на сервер рекордов.", "the ten best scores. Enter your name and country and send your score to the records server.")},
     };
     // The trophy takes the right of the page: the text wraps to its left.
     for (const auto& it : items) {

@@ -1,4 +1,5 @@
 #include "tools/generators.h"
+#include "tools/interface/paint.h"
 #include "tools/interface/parts.h"
 
 void GenerateInterface(AssetWriter& out) {
@@ -12,4 +13,13 @@ void GenerateInterface(AssetWriter& out) {
   DrawPanels(out);
   DrawHelpPages(out);
   WriteExitScreenSet(out);
+  // The same pictures with English words (those without words are shared).
+  SetEnglishPass(true);
+  DrawHud(out);
+  DrawTitleScreens(out);
+  DrawMenuButtons(out);
+  DrawPanels(out);
+  DrawHelpPages(out);
+  DrawExitScreenPictures(out);
+  SetEnglishPass(false);
 }

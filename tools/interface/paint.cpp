@@ -250,8 +250,17 @@ void Rivet(cairo_t* cr, double cx, double cy, double r) {
   cairo_restore(cr);
 }
 
-Canvas::Canvas(const std::string& gameName, double cx, double cy) : name_(gameName), cx_(cx), cy_(cy) {
-  surface = NewPictureSurface(gameName);
+namespace {
+thread_local bool tEnglishPass = false;
+}
+
+void SetEnglishPass(bool on) { tEnglishPass = on; }
+bool EnglishPass() { return tEnglishPass; }
+const char* L(const char* russian, const char* english) { return tEnglishPass ? english : russian; }
+
+Canvas::Canvas(const std::string& gameName, double cx, double cy)
+    : name_(tEnglishPass ? "en\\" + gameName : gameName), cx_(cx), cy_(cy) {
+  surface = NewPictureSurface(name_);
   cr = cairo_create(surface);
   w = cairo_image_surface_get_width(surface);
   h = cairo_image_surface_get_height(surface);

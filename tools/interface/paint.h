@@ -93,6 +93,16 @@ class AssetWriter;
 // A picture of the asset list being drawn. Every interface picture is drawn
 // at 50 pixels per world unit; (cx, cy) is the world point its centre is
 // shown at, so texts and regions given in world units can be placed directly.
+// The English pass: the pictures that carry words are drawn a second time,
+// with English words, under the "en" folder the game reads in English. Set per
+// generator thread.
+void SetEnglishPass(bool on);
+bool EnglishPass();
+// The words of the pass being drawn.
+const char* L(const char* russian, const char* english);
+
+// A picture of the asset list being drawn; in the English pass its name gets
+// the "en\\" folder in front.
 class Canvas {
  public:
   explicit Canvas(const std::string& gameName, double cx = 0, double cy = 0);

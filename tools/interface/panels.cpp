@@ -91,7 +91,7 @@ void Options(AssetWriter& out) {
   StoneFrame(c, 201);
   // Rows are printed from x -5.5 at y 4.5 .. -7; values reach about x 7.3.
   TextArea(c, {-7.4, -8.3, 8.6, 5.7});
-  TitlePlaque(c, {-4.8, 6.15, 4.8, 8.55}, "НАСТРОЙКИ");
+  TitlePlaque(c, {-4.8, 6.15, 4.8, 8.55}, L("НАСТРОЙКИ", "OPTIONS"));
   Separator(c, -6, 7, -4.4);
   c.Save(out);
 }
@@ -101,7 +101,7 @@ void Records(AssetWriter& out) {
   StoneFrame(c, 202);
   // Ten rows at y 6.5 - 1.12 i from x -5.5, then the three labels at y -7 and -8.
   TextArea(c, {-7.4, -8.75, 8.6, 6.15});
-  TitlePlaque(c, {-4.2, 6.55, 4.2, 8.75}, "РЕКОРДЫ");
+  TitlePlaque(c, {-4.2, 6.55, 4.2, 8.75}, L("РЕКОРДЫ", "HIGH SCORES"));
   Separator(c, -6, 7, -6.1);
   c.Save(out);
 }
@@ -110,7 +110,7 @@ void RecordEntryPanel(AssetWriter& out) {
   Canvas c("data\\Records.png");
   StoneFrame(c, 203);
   TextArea(c, {-7.4, -8.3, 8.6, 5.2});
-  TitlePlaque(c, {-5.6, 5.75, 5.6, 8.1}, "НОВЫЙ РЕКОРД");
+  TitlePlaque(c, {-5.6, 5.75, 5.6, 8.1}, L("НОВЫЙ РЕКОРД", "NEW RECORD"));
   // The name (y 0) and country (y -2) are typed here.
   Field(c, {-5.8, -0.42, 2.6, 0.42});
   Field(c, {-5.8, -2.42, 2.6, -1.58});
@@ -132,7 +132,7 @@ void HelpFrame(AssetWriter& out) {
   SetColor(cr, Hex(0x8a6a3a));
   cairo_stroke(cr);
   Outline(cr, x - 4, y - 4, w + 8, h + 8, 12, 4);
-  TitlePlaque(c, {-4.2, 5.35, 4.2, 7.75}, "ПОМОЩЬ");
+  TitlePlaque(c, {-4.2, 5.35, 4.2, 7.75}, L("ПОМОЩЬ", "HELP"));
   // The three labels are printed at y -7 from x -5.2, -0.5 and 3.8.
   TextArea(c, {-6.2, -7.8, 6.9, -6.74});
   c.Save(out);
@@ -174,5 +174,5 @@ void DrawPanels(AssetWriter& out) {
   Records(out);
   RecordEntryPanel(out);
   HelpFrame(out);
-  Query(out);
+  if (!EnglishPass()) Query(out);  // no words
 }

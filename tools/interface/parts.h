@@ -18,6 +18,8 @@ void DrawMenuButtons(AssetWriter& out);
 void DrawPanels(AssetWriter& out);
 void DrawHelpPages(AssetWriter& out);
 void WriteExitScreenSet(AssetWriter& out);
+// The exit screen's pictures alone (the English pass draws only these).
+void DrawExitScreenPictures(AssetWriter& out);
 
 enum class ButtonLook { Plain, Lit, Waiting };
 // A dark stone slab filling (x0, y0)..(x1, y1) with a label in the display

@@ -76,16 +76,16 @@ void HudPanel(AssetWriter& out) {
   const double mid = c.Y(11.1);  // the numbers' vertical middle
   // Level: printed from x -9, at most three digits.
   Recess(cr, c.X(-9.25), mid - 27, c.X(-6.6), mid + 27, 8);
-  DrawTextFitted(cr, tf, Label(40), c.X(-9.5), mid, c.X(-9.5) - c.X(-15.2), "УРОВЕНЬ", Align::Right);
+  DrawTextFitted(cr, tf, Label(40), c.X(-9.5), mid, c.X(-9.5) - c.X(-15.2), L("УРОВЕНЬ", "LEVEL"), Align::Right);
   // Score: printed from x -1, up to seven digits.
   Recess(cr, c.X(-1.25), mid - 27, c.X(2.55), mid + 27, 8);
-  DrawTextFitted(cr, tf, Label(40), c.X(-1.5), mid, c.X(-1.5) - c.X(-6.2), "ОЧКИ", Align::Right);
+  DrawTextFitted(cr, tf, Label(40), c.X(-1.5), mid, c.X(-1.5) - c.X(-6.2), L("ОЧКИ", "SCORE"), Align::Right);
   // Life bar frame: the bar sprite's visible part spans x 5..10, y 10.84..11.16.
   Recess(cr, c.X(4.9), c.Y(11.16) - 5, c.X(10.1), c.Y(10.84) + 5, 6);
-  DrawTextFitted(cr, tf, Label(30), c.X(4.75), c.Y(11), c.X(4.75) - c.X(2.7), "ЖИЗНЬ", Align::Right);
+  DrawTextFitted(cr, tf, Label(30), c.X(4.75), c.Y(11), c.X(4.75) - c.X(2.7), L("ЖИЗНЬ", "LIFE"), Align::Right);
   // Spell slot: the letter is printed at x 15.
   Recess(cr, c.X(14.7), mid - 24, c.X(15.95), mid + 24, 8);
-  DrawTextFitted(cr, tf, Label(34), c.X(14.5), mid, c.X(14.5) - c.X(10.4), "МАГИЯ", Align::Right);
+  DrawTextFitted(cr, tf, Label(34), c.X(14.5), mid, c.X(14.5) - c.X(10.4), L("МАГИЯ", "SPELL"), Align::Right);
   // A crossed-swords emblem at the far left.
   cairo_save(cr);
   cairo_translate(cr, 48, mid);
@@ -110,6 +110,7 @@ void HudPanel(AssetWriter& out) {
 }
 
 void LifeBar(AssetWriter& out) {
+  if (EnglishPass()) return;  // no words
   // The game scales this picture about its centre and moves it so the left
   // end stays put; that holds only if the red fills the middle 1.25/1.6 of
   // the width, so the margins stay transparent.
@@ -184,7 +185,7 @@ void DrawCursor(AssetWriter& out) {
 
 void DrawTitleScreens(AssetWriter& out) {
   const Typefaces& tf = Typefaces::Shared();
-  {
+  if (!EnglishPass()) {  // the title is the same in every language
     Canvas c("data\\background.png");
     PaintVista(c.cr, c.w, c.h, 1.0);
     TitleWord(c.cr, c.w / 2.0, c.Y(8.75), 230, c.w * 0.8);
@@ -206,7 +207,7 @@ void DrawTitleScreens(AssetWriter& out) {
     TitleWord(c.cr, c.w / 2.0, c.Y(3), 250, c.w * 0.8);
     TextStyle s = Label(90);
     s.fill = Hex(0xe8d6b0);
-    DrawText(c.cr, tf, s, c.w / 2.0, c.Y(-4.5), "ЗАГРУЗКА...", Align::Centre);
+    DrawText(c.cr, tf, s, c.w / 2.0, c.Y(-4.5), L("ЗАГРУЗКА...", "LOADING..."), Align::Centre);
     c.Save(out);
   }
   {
@@ -256,8 +257,9 @@ void DrawTitleScreens(AssetWriter& out) {
     s.outlineColor = Hex(0x1a0000);
     s.shadow = 8;
     const double mid = (top + bottom) / 2;
-    const double width = std::min(TextWidth(cr, tf, s, "ИГРА ОКОНЧЕНА"), right - left - 2 * notch - 60);
-    DrawTextFitted(cr, tf, s, c.w / 2.0, mid, width, "ИГРА ОКОНЧЕНА", Align::Centre);
+    const char* words = L("ИГРА ОКОНЧЕНА", "GAME OVER");
+    const double width = std::min(TextWidth(cr, tf, s, words), right - left - 2 * notch - 60);
+    DrawTextFitted(cr, tf, s, c.w / 2.0, mid, width, words, Align::Centre);
     // Blood runs from the letters' feet.
     Lcg rng(23);
     const double baseline = mid + s.size * 0.36;
@@ -334,8 +336,9 @@ void DrawMenuButtons(AssetWriter& out) {
     double centreX, halfWidth;  // world units; the slab matches the pointer region
   };
   const Button buttons[] = {
-      {"Start", "НОВАЯ ИГРА", -0.1, 6}, {"Options", "НАСТРОЙКИ", -0.1, 4}, {"High", "РЕКОРДЫ", -0.3, 6},
-      {"Help", "ПОМОЩЬ", -0.1, 3},      {"Web", "ДРУГИЕ ИГРЫ", -0.1, 6},  {"Exit", "ВЫХОД", -0.1, 3},
+      {"Start", L("НОВАЯ ИГРА", "NEW GAME"), -0.1, 6},   {"Options", L("НАСТРОЙКИ", "OPTIONS"), -0.1, 4},
+      {"High", L("РЕКОРДЫ", "HIGH SCORES"), -0.3, 6},    {"Help", L("ПОМОЩЬ", "HELP"), -0.1, 3},
+      {"Web", L("ДРУГИЕ ИГРЫ", "MORE GAMES"), -0.1, 6}, {"Exit", L("ВЫХОД", "QUIT"), -0.1, 3},
   };
   std::uint32_t seed = 100;
   for (const Button& b : buttons) {

@@ -1,0 +1,179 @@
+#include "app/demo.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/globals.h"
+#include "data/settings.h"
+#include "engine/host.h"
+#include "hero/hero.h"
+#include "world/game.h"
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+template <std::size_t N>
+std::string ToHex(const std::array<std::uint8_t, N>& bytes) {
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+template <std::size_t N>
+bool FromHex(const std::string& text, std::array<std::uint8_t, N>& bytes) {
+  if (text.size() != 2 * N) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return true;
+}
+
+// The pointer as the game reads it, in window pixels: in a window from the
+// system pointer over the window's outer rectangle (outside it the game sees
+// no pointer, and neither will the playback), in full screen the engine's.
+void GamePointer(int& x, int& y) {
+  if (Settings.windowMode != 0) {
+    int px = 0, py = 0;
+    const HostRect window = HostWindowRect();
+    if (HostSystemPointer(px, py) && window.width > 0 && window.height > 0) {
+      x = static_cast<int>(std::lround(static_cast<double>(px - window.left) * 800 / window.width));
+      y = static_cast<int>(std::lround(static_cast<double>(py - window.top) * 600 / window.height));
+      return;
+    }
+  }
+  x = static_cast<int>(std::lround(iMouseX() * 800));
+  y = static_cast<int>(std::lround(iMouseY() * 600));
+}
+
+}  // namespace
+
+std::string DemoStateCheck() {
+  std::string check = std::to_string(GameState) + " " + std::to_string(Game->Level) + " " + std::to_string(Game->Score);
+  if (const THero* hero = Game->Hero.get()) {
+    check += " " + std::to_string(hero->X) + " " + std::to_string(hero->Y) + " " + std::to_string(hero->Life);
+  } else {
+    check += " -";
+  }
+  return check;
+}
+
+bool ReadDemoHeader(const std::string& path, DemoHeader& header, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read demo " + path;
+    return false;
+  }
+  header = DemoHeader{};
+  bool haveVersion = false, haveSeed = false, haveSettings = false, haveRecords = false;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.rfind("#demo ", 0) != 0) continue;
+    std::istringstream words(line.substr(6));
+    std::string key, value;
+    words >> key >> value;
+    bool ok = true;
+    if (key == "version") {
+      ok = value == "1";
+      haveVersion = ok;
+    } else if (key == "seed") {
+      char* end = nullptr;
+      const unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+      ok = !value.empty() && *end == '\0' && seed <= 0xFFFFFFFFull;
+      header.seed = static_cast<std::uint32_t>(seed);
+      haveSeed = ok;
+    } else if (key == "lang") {
+      ok = ParseLanguage(value, header.language);
+    } else if (key == "settings") {
+      ok = haveSettings = FromHex(value, header.settings);
+    } else if (key == "records") {
+      ok = haveRecords = FromHex(value, header.records);
+    } else if (key == "frames") {
+      char* end = nullptr;
+      header.frames = std::strtol(value.c_str(), &end, 10);
+      ok = !value.empty() && *end == '\0' && header.frames >= 0;
+    }
+    if (!ok) {
+      error = path + ":" + std::to_string(lineNo) + ": damaged demo header line";
+      return false;
+    }
+  }
+  if (!haveVersion || !haveSeed || !haveSettings || !haveRecords) {
+    error = path + ": not a demo (its header is missing)";
+    return false;
+  }
+  return true;
+}
+
+DemoRecorder::~DemoRecorder() { Finish(); }
+
+bool DemoRecorder::Start(const std::string& path, std::uint32_t seed, Language language) {
+  Finish();
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) return false;
+  frame_ = 0;
+  lastClock_ = HostFrameClockMicros();
+  down_.fill(false);
+  pointerX_ = pointerY_ = -100000;
+  std::fprintf(file_,
+               "# Grimvale demo: play it back with grimvale-headless --demo FILE.\n"
+               "#demo version 1\n#demo seed %u\n#demo lang %s\n#demo settings %s\n#demo records %s\n",
+               static_cast<unsigned>(seed), LanguageName(language), ToHex(EncodeSettings(Settings)).c_str(),
+               ToHex(EncodeRecords(Records)).c_str());
+  std::fflush(file_);
+  return true;
+}
+
+void DemoRecorder::Frame() {
+  if (!file_) return;
+  ++frame_;
+  const std::int64_t clock = HostFrameClockMicros();
+  std::fprintf(file_, "%ld clock %lld\n", frame_, static_cast<long long>(clock - lastClock_));
+  lastClock_ = clock;
+  std::fprintf(file_, "%ld check %s\n", frame_, DemoStateCheck().c_str());
+  // Keys: what the engine holds now against the last frame, as presses and
+  // releases that give back the same clicks and held keys.
+  for (int code = 1; code < 256; ++code) {
+    const bool click = iKeyClick(code), down = iKeyDown(code);
+    if (click) {
+      if (down_[code]) std::fprintf(file_, "%ld release %d\n", frame_, code);
+      std::fprintf(file_, "%ld press %d\n", frame_, code);
+      if (!down) std::fprintf(file_, "%ld release %d\n", frame_, code);
+    } else if (down != down_[code]) {
+      std::fprintf(file_, "%ld %s %d\n", frame_, down ? "press" : "release", code);
+    }
+    down_[code] = down;
+  }
+  int x = 0, y = 0;
+  GamePointer(x, y);
+  if (x != pointerX_ || y != pointerY_) {
+    std::fprintf(file_, "%ld move %d %d\n", frame_, x, y);
+    pointerX_ = x;
+    pointerY_ = y;
+  }
+  if (iMouseButtonClick(0)) std::fprintf(file_, "%ld click\n", frame_);
+  // Kept on disk frame by frame: a run that ends abruptly still plays back.
+  std::fflush(file_);
+}
+
+void DemoRecorder::Finish() {
+  if (!file_) return;
+  std::fprintf(file_, "#demo frames %ld\n", frame_);
+  std::fclose(file_);
+  file_ = nullptr;
+}

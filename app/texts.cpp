@@ -1,0 +1,128 @@
+#include "app/texts.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "app/cp866.h"
+#include "engine/host.h"
+
+namespace {
+
+Language gLanguage = Language::Russian;
+
+// One room size for every Russian text, so the whole table is one array.
+constexpr std::size_t kRoom = 48;
+template <std::size_t N>
+consteval Cp866Text<kRoom> Ru(const char (&utf8)[N]) {
+  const auto text = cp866(utf8);
+  if (text.length >= kRoom) throw "a text too long for the table";  // stops the compilation
+  Cp866Text<kRoom> out{};
+  for (std::size_t i = 0; i < text.length; ++i) out.bytes[i] = text.bytes[i];
+  out.length = text.length;
+  return out;
+}
+
+struct Entry {
+  Cp866Text<kRoom> russian;
+  const char* english;
+};
+
+// The English of every text the game prints. The dialog lines keep the
+// Russian print positions, so each English line is about as long as the line
+// it replaces.
+constexpr Entry kTable[] = {
+    // Heads-up display.
+    {Ru("УРОВЕНЬ "), "LEVEL "},
+    {Ru("П А У З А"), "P A U S E"},
+    {Ru("Т"), "Q"},  // earthquake
+    {Ru("М"), "L"},  // lightning
+    {Ru("С"), "S"},  // all-stop
+    {Ru("З"), "F"},  // frost cloud
+    {Ru("К"), "R"},  // rolling stone
+    // Options.
+    {Ru("РЕЖИМ: "), "MODE: "},
+    {Ru("ОКНО"), "WIN"},
+    {Ru("ЭКРАН"), "FULL"},
+    {Ru("ЗВУК:"), "SOUND:"},
+    {Ru("МУЗЫКА:"), "MUSIC:"},
+    {Ru("ВКЛ"), "ON"},
+    {Ru("ВЫКЛ"), "OFF"},
+    {Ru("СТРАНА: "), "COUNTRY: "},
+    {Ru("БОСС КЛАВИША: "), "BOSS KEY: "},
+    {Ru("ПРИМЕНИТЬ"), "APPLY"},
+    {Ru("ОТМЕНА"), "CANCEL"},
+    // Records and record entry.
+    {Ru("НАЗАД"), "BACK"},
+    {Ru("ОЧИСТИТЬ РЕКОРДЫ"), "CLEAR RECORDS"},
+    {Ru("ПОСМОТРЕТЬ РЕКОРДЫ НА САЙТЕ"), "SEE THE RECORDS ONLINE"},
+    {Ru("ВАШ РЕЗУЛЬТАТ "), "YOUR SCORE "},
+    {Ru("ВВЕДИТЕ СВОЕ ИМЯ:"), "ENTER YOUR NAME:"},
+    {Ru("ВАША СТРАНА:"), "YOUR COUNTRY:"},
+    // Help.
+    {Ru("ПРЕДЫДУЩАЯ"), "PREVIOUS"},
+    {Ru("СЛЕДУЮЩАЯ"), "NEXT"},
+    // Dialogs.
+    {Ru("ВЫЙТИ ИЗ ИГРЫ?"), "QUIT THE GAME?"},
+    {Ru("ВЫЙТИ В МЕНЮ?"), "BACK TO MENU?"},
+    {Ru("ОТПРАВИТЬ"), "SEND YOUR"},
+    {Ru("РЕЗУЛЬТАТ"), "SCORE TO"},
+    {Ru("НА СТРАНИЦУ"), "THE ONLINE"},
+    {Ru("РЕКОРДОВ?"), "RECORDS?"},
+    {Ru("ОЧИСТИТЬ"), "CLEAR THE"},
+    {Ru("РЕКОРДЫ?"), "RECORDS?"},
+    {Ru("ПОЖАЛУЙСТА"), "PLEASE"},
+    {Ru("ПОДОЖДИТЕ..."), "WAIT..."},
+    {Ru("НЕВОЗМОЖНО"), "CANNOT"},
+    {Ru("ПОДКЛЮЧИТЬСЯ"), "CONNECT TO"},
+    {Ru("К СЕРВЕРУ."), "THE SERVER."},
+    {Ru("ПОВТОРИТЬ?"), "TRY AGAIN?"},
+    {Ru("ДА"), "YES"},
+    {Ru(" НЕТ"), " NO"},
+};
+
+const std::array<TextPair, std::size(kTable)>& Pairs() {
+  static const auto pairs = [] {
+    std::array<TextPair, std::size(kTable)> out{};
+    for (std::size_t i = 0; i < std::size(kTable); ++i) out[i] = {kTable[i].russian.view(), kTable[i].english};
+    return out;
+  }();
+  return pairs;
+}
+
+}  // namespace
+
+void SetLanguage(Language language) {
+  gLanguage = language;
+  HostSetPictureOverlay(language == Language::English ? "en" : "");
+}
+
+Language CurrentLanguage() { return gLanguage; }
+
+bool ParseLanguage(std::string_view name, Language& out) {
+  if (name == "ru") {
+    out = Language::Russian;
+  } else if (name == "en") {
+    out = Language::English;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const char* LanguageName(Language language) { return language == Language::English ? "en" : "ru"; }
+
+Language LanguageFromEnvironment() {
+  Language language = Language::Russian;
+  if (const char* value = std::getenv("GRIMVALE_LANG")) ParseLanguage(value, language);
+  return language;
+}
+
+std::string Tr(std::string_view russian) {
+  if (gLanguage == Language::Russian) return std::string(russian);
+  for (const TextPair& pair : Pairs()) {
+    if (pair.russian == russian) return std::string(pair.english);
+  }
+  return std::string(russian);
+}
+
+std::span<const TextPair> TextTable() { return Pairs(); }
