@@ -10,6 +10,7 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev libpng-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libgtest-dev googletest
+  clang libclang-rt-14-dev
 )
 
 missing=()
