@@ -13,8 +13,10 @@
 
 #include "engine/host.h"
 #include "engine/observe.h"
+#include "app/globals.h"
 #include "app/mainform.h"
 #include "runner/state_dump.h"
+#include "world/game.h"
 
 namespace {
 
@@ -29,12 +31,13 @@ struct RunOptions {
   bool haveSeed = false;
   std::uint32_t seed = 0;
   long frames = 0;
+  long startLevel = 0;  // 0: the game's own first level
   std::map<long, std::vector<Action>> actions;  // by frame, in file order
 };
 
 void Usage() {
   std::cerr << "usage: grimvale-headless [--game-dir DIR] [--seed N] [--frames N] [--script FILE]\n"
-               "                         [--screenshot F:FILE]... [--dump F:FILE]...\n";
+               "                         [--screenshot F:FILE]... [--dump F:FILE]... [--start-level N]\n";
 }
 
 bool ParseLong(const std::string& text, long& out) {
@@ -127,6 +130,8 @@ bool ParseArgs(int argc, char** argv, RunOptions& run) {
       run.seed = static_cast<std::uint32_t>(seed);
     } else if (opt == "--frames") {
       if (!value(v) || !ParseLong(v, run.frames) || run.frames < 0) return false;
+    } else if (opt == "--start-level") {
+      if (!value(v) || !ParseLong(v, run.startLevel) || run.startLevel < 1 || run.startLevel > 1000) return false;
     } else if (opt == "--script") {
       if (!value(v) || !LoadScript(v, run)) return false;
     } else if (opt == "--screenshot" || opt == "--dump") {
@@ -165,6 +170,16 @@ int main(int argc, char** argv) {
   // After the form's clock seeding, so a run is reproducible.
   if (run.haveSeed) RandomSeed(run.seed);
 
+  // --start-level: every game of the run starts at that level. The level is
+  // built now, as the Start button would build it, so the count can be set
+  // before the first start; it is set again whenever a game has ended.
+  if (run.startLevel > 1 && EngineRunning() && !Game->Ready) Game->BuildLevel();
+  auto applyStartLevel = [&] {
+    if (run.startLevel > 1 && Game->Ready && GameState == gsMainMenu && Game->Level == 0) {
+      Game->Level = static_cast<std::int32_t>(run.startLevel - 1);
+    }
+  };
+
   int status = 0;
   std::vector<int> releaseNext;  // taps pressed in the previous frame
   for (long frame = 1; frame <= run.frames; ++frame) {
@@ -198,6 +213,7 @@ int main(int argc, char** argv) {
         }
       }
     }
+    applyStartLevel();
     const bool open = HostRunFrame();
     for (const Action* act : after) {
       if (act->kind == Action::Screenshot) {
