@@ -8,7 +8,8 @@
 # Runs the headless runner again and again, each run starting its games at the
 # next level of 1..9 (--start-level) with its own seed and four minutes of
 # game time of random input: walking, jumps, blows, spells, pauses, Enter and
-# Escape, the pointer. A run is in trouble when it exits with a failure, when
+# Escape, the pointer (with a click on the main menu's Start button every two
+# seconds, so a game ended is followed by the next). A run is in trouble when it exits with a failure, when
 # AddressSanitizer, UndefinedBehaviorSanitizer or LeakSanitizer reports, when
 # the game stays in the same situation (state, level, score, hero place and
 # life) for more than 2 minutes of game time outside pause, menus and the
@@ -37,7 +38,7 @@ for f in "$build"/bin/data/*; do
   ln -s "$(realpath "$f")" "$game/data/$(basename "$f")"
 done
 
-frames=$((4 * 60 * 60))
+frames=${GRIMVALE_SOAK_FRAMES:-$((4 * 60 * 60))}
 dump_every=300
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -68,20 +69,27 @@ for f in range(2, frames + 1):
     if not right_held and f >= back_until:
         lines.append("%d release %d" % (f, LEFT))
         lines.append("%d press %d" % (f, RIGHT)); right_held = True
+    # The pointer on the Start button and a click now and then: a new game
+    # from the main menu, a blow during a game.
+    if f % dump_every == 0:
+        lines.append("%d dump %s/dump%06d.json" % (f, folder, f))
+    if f % 120 == 0:
+        lines.append("%d move 400 212" % f)
+        lines.append("%d click" % f)
+        continue
     r = rng.random()
     if r < 1 / 40: tap(UP)
     elif r < 1 / 40 + 1 / 8: tap(CTRL)
-    elif r < 0.16: tap(SPACE)
-    elif r < 0.165: tap(rng.choice([A, Z, DOWN]))
-    elif r < 0.177: tap(ENTER)
-    elif r < 0.1773: tap(ESC)
-    elif r < 0.1776: tap(PAUSE)
-    elif r < 0.181:
-        lines.append("%d move %d %d" % (f, rng.randint(0, 800), rng.randint(0, 600)))
-        if rng.random() < 0.5: lines.append("%d click" % f)
-    elif r < 0.182: tap(rng.randint(16, 50))  # a letter for the record entry
-    if f % dump_every == 0:
-        lines.append("%d dump %s/dump%06d.json" % (f, folder, f))
+    elif r < 0.155: tap(SPACE)
+    elif r < 0.160: tap(rng.choice([A, Z, DOWN]))
+    elif r < 0.1610: tap(ENTER)
+    elif r < 0.1613: tap(ESC)
+    elif r < 0.1616:
+        tap(PAUSE)
+        lines.append("%d tap %d" % (f + rng.randint(30, 300), PAUSE))
+    elif r < 0.1650:
+        lines.append("%d move %d %d" % (f, rng.randint(0, 800), rng.randint(0, 400)))
+    elif r < 0.1660: tap(rng.randint(16, 50))  # a letter for the record entry
 open(folder + "/script.txt", "w").write("\n".join(lines) + "\n")
 PY
   nice -n 10 "$runner" --game-dir "$game" --seed "$seed" --start-level "$level" --frames "$frames" \
