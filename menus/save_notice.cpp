@@ -9,8 +9,8 @@
 namespace {
 
 constexpr GameTime kNoticeSeconds = 4;
-constexpr iVector2 kNoticeAt = {0, -11.3f};
-constexpr iVector2 kNoticeSize = {0.3f, 0.3f};
+constexpr iVector2 kNoticeAt = {0, -11.35f};
+constexpr iVector2 kNoticeSize = {0.4f, 0.4f};
 
 std::string gNotice;  // the line now shown, "" when none
 GameTime gShownSince = 0;

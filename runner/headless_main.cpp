@@ -172,10 +172,11 @@ int main(int argc, char** argv) {
 
   // --start-level: every game of the run starts at that level. The level is
   // built now, as the Start button would build it, so the count can be set
-  // before the first start; it is set again whenever a game has ended.
+  // before the first start; it is set again between frames whenever no game
+  // is on (a count of 0), since a game may end and the next start in one frame.
   if (run.startLevel > 1 && EngineRunning() && !Game->Ready) Game->BuildLevel();
   auto applyStartLevel = [&] {
-    if (run.startLevel > 1 && Game->Ready && GameState == gsMainMenu && Game->Level == 0) {
+    if (run.startLevel > 1 && Game->Ready && Game->Level == 0) {
       Game->Level = static_cast<std::int32_t>(run.startLevel - 1);
     }
   };

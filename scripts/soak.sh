@@ -6,7 +6,7 @@
 #   scripts/soak.sh [minutes] [build-dir]      (default: 30 minutes, build-test)
 #
 # Runs the headless runner again and again, each run starting its games at the
-# next level of 1..9 (--start-level) with its own seed and four minutes of
+# next level of 1..9 (--start-level) with its own seed and twenty minutes of
 # game time of random input: walking, jumps, blows, spells, pauses, Enter and
 # Escape, the pointer (with a click on the main menu's Start button every two
 # seconds, so a game ended is followed by the next). A run is in trouble when it exits with a failure, when
@@ -38,7 +38,7 @@ for f in "$build"/bin/data/*; do
   ln -s "$(realpath "$f")" "$game/data/$(basename "$f")"
 done
 
-frames=${GRIMVALE_SOAK_FRAMES:-$((4 * 60 * 60))}
+frames=${GRIMVALE_SOAK_FRAMES:-$((20 * 60 * 60))}
 dump_every=300
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -100,7 +100,7 @@ PY
   while kill -0 "$pid" 2>/dev/null; do
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
     [ -n "$rss" ] && echo "$(($(date +%s) - start)) $rss" >>"$dir/rss.txt"
-    sleep 2
+    sleep 1
   done
   wait "$pid"
   rc=$?
@@ -135,12 +135,14 @@ for path in sorted(glob.glob(folder + "/dump*.json")):
         last_sig = None
 samples = [tuple(map(int, l.split())) for l in open(folder + "/rss.txt") if l.strip()]
 growth = 0
-if samples:
-    after_minute = [kb for t, kb in samples if t >= 60] or [samples[-1][1]]
-    growth = (samples[-1][1] - after_minute[0]) // 1024
+if len(samples) >= 4:
+    # From a quarter of the run (the first level built, the sounds loaded) to its end.
+    growth = (samples[-1][1] - samples[len(samples) // 4][1]) // 1024
     if growth > 64:
-        problems.append("memory grew by %d MB after the first minute" % growth)
+        problems.append("memory grew by %d MB after the first quarter of the run" % growth)
 peak = max((kb for _, kb in samples), default=0) // 1024
+with open(folder + "/../frames.txt", "a") as total:
+    total.write("%d\n" % frame)
 print("level %d: %d frames, states %s, levels played %s, peak RSS %d MB, growth %d MB%s" % (
     level, frame, sorted(states), sorted(levels), peak, growth,
     "" if not problems else "; TROUBLE: " + "; ".join(problems)))
@@ -156,7 +158,8 @@ PY
   run=$((run + 1))
 done
 
-echo "soak: $run runs in $minutes minutes, $trouble in trouble"
+played=$(awk '{s += $1} END {print int(s / 3600)}' "$work/frames.txt" 2>/dev/null)
+echo "soak: $run runs in $minutes minutes, ${played:-0} minutes of game time, $trouble in trouble"
 if [ "$trouble" -ne 0 ]; then
   echo "soak: the runs are kept in $work"
   exit 1
