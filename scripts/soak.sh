@@ -40,7 +40,11 @@ done
 
 frames=${GRIMVALE_SOAK_FRAMES:-$((20 * 60 * 60))}
 dump_every=300
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0"
+# A small quarantine: with the default one (256 MB) every run's resident size
+# climbs with the freed memory held back, which hides real growth.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:quarantine_size_mb=16"
+# Links the game opens (the online table) go nowhere.
+export BROWSER=true
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 deadline=$(($(date +%s) + minutes * 60))
