@@ -18,6 +18,7 @@
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"
 #include "menus/menus.h"
+#include "menus/save_notice.h"
 #include "promo/share.h"
 #include "world/effects.h"
 #include "world/game.h"
@@ -402,6 +403,7 @@ void TMainForm::ThreeImpactRun() {
     RecordEntry->Draw();
   }
   if (GameState == gsMainMenu) MainMenu->FadeStep();
+  DrawSaveNotice();
   // 6.
   if (GameState == gsPlaying && Game->Hero) PlayingFrame();
   // 7. Heads-up display.

@@ -1,15 +1,12 @@
 #include "data/settings.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <system_error>
+#include <cstring>
 
 #include "app/cp866.h"
-#include "engine/host.h"
-#include "data/data_dir.h"
 #include "data/restart.h"
+#include "data/safe_file.h"
 
 TSettings Settings;
 TSettings WorkSettings;
@@ -78,13 +75,22 @@ std::array<std::uint8_t, 20> EncodeSettings(const TSettings& s) {
   return b;
 }
 
+namespace {
+// A flag byte other than 0 or 1 reads as the flag's default, so every user of
+// the flag sees the same value whichever way it tests it.
+std::uint8_t FlagOrDefault(std::uint8_t value, std::uint8_t fallback) { return value <= 1 ? value : fallback; }
+}  // namespace
+
 TSettings DecodeSettings(const std::array<std::uint8_t, 20>& b) {
+  const TSettings defaults = DefaultSettings();
   TSettings s;
-  s.windowMode = b[0];
-  s.sound = b[1];
-  s.music = b[2];
+  s.windowMode = FlagOrDefault(b[0], defaults.windowMode);
+  s.sound = FlagOrDefault(b[1], defaults.sound);
+  s.music = FlagOrDefault(b[2], defaults.music);
   s.country = GetString(&b[3]);
-  s.bossKey = static_cast<std::uint16_t>(b[14] | (b[15] << 8));
+  // A key code outside the keyboard's 1..255 reads as the default key.
+  const auto key = static_cast<std::uint16_t>(b[14] | (b[15] << 8));
+  s.bossKey = key >= 1 && key <= 255 ? key : defaults.bossKey;
   s.bossShift = b[16];
   s.bossAlt = b[17];
   s.bossCtrl = b[18];
@@ -116,90 +122,120 @@ TRecords DecodeRecords(const std::array<std::uint8_t, 160>& b) {
 
 namespace {
 
-// Writes the bytes beside the target first and renames over it, so a crash in
-// the middle never leaves a torn record behind. Failures are reported, not
-// thrown: losing one save is better than losing the running game.
-template <std::size_t N>
-bool WriteRecordFile(const char* gameName, const std::array<std::uint8_t, N>& bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target = PlayerFilePath(gameName);
-  std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const fs::path temp = target.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(N));
-    out.flush();
-    if (!out) {
-      std::cerr << "grimvale: cannot write " << temp.string() << "\n";
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::cerr << "grimvale: cannot replace " << target.string() << ": " << ec.message() << "\n";
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
-enum class ReadResult { Ok, Missing, Bad };
+// What became of each file at start-up. A file that could not be read or moved
+// aside is left as it is for the whole run: saving over it would lose what
+// the player has in it.
+bool gSettingsLeftAsIs = false;
+bool gRecordsLeftAsIs = false;
+std::uint8_t gSaveFailures = 0;
 
 template <std::size_t N>
-ReadResult ReadRecordFile(const char* gameName, std::array<std::uint8_t, N>& bytes) {
-  namespace fs = std::filesystem;
-  const fs::path path = PlayerFilePath(gameName);
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return ReadResult::Missing;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ReadResult::Bad;
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(N));
-  return in.gcount() == static_cast<std::streamsize>(N) ? ReadResult::Ok : ReadResult::Bad;
+std::optional<std::array<std::uint8_t, N>> ExactRecord(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != N) return std::nullopt;
+  std::array<std::uint8_t, N> record{};
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  return record;
 }
 
-// A damaged file is kept as "<name>.bad" for the player to look at, and the
-// game goes on with the defaults.
-void SetAside(const char* gameName) {
-  namespace fs = std::filesystem;
-  const fs::path path = PlayerFilePath(gameName);
-  const fs::path bad = path.string() + ".bad";
-  std::error_code ec;
-  fs::rename(path, bad, ec);
-  if (ec) {
-    std::cerr << "grimvale: " << path.string() << " is damaged and cannot be moved aside: " << ec.message()
-              << "\n";
-  } else {
-    std::cerr << "grimvale: " << path.string() << " is damaged; kept as " << bad.string()
-              << ", using the defaults\n";
+template <std::size_t N>
+bool SaveRecordFile(const char* gameName, const std::array<std::uint8_t, N>& bytes, bool leftAsIs,
+                    std::uint8_t failureFlag) {
+  const std::string path = PlayerFilePath(gameName);
+  std::string error;
+  if (leftAsIs) {
+    error = path + " could not be read at start and is kept as it is";
+  } else if (WriteFileDurably(path, bytes, error)) {
+    return true;
+  }
+  std::fprintf(stderr, "grimvale: not saved: %s\n", error.c_str());
+  gSaveFailures |= failureFlag;
+  return false;
+}
+
+const char* DamageReason(const FileReadResult& read, std::size_t size) {
+  switch (read.status) {
+    case FileReadStatus::NotRegular: return "not a regular file";
+    case FileReadStatus::TooLarge: return "too large";
+    default: return read.bytes.size() == size ? "unreadable" : "of the wrong size";
   }
 }
 
-template <typename T, std::size_t N, typename Decode, typename Encode>
-T LoadOrDefault(const char* gameName, const T& defaults, Decode decode, Encode encode) {
-  std::array<std::uint8_t, N> bytes{};
-  switch (ReadRecordFile(gameName, bytes)) {
-    case ReadResult::Ok:
-      return decode(bytes);
-    case ReadResult::Bad:
-      SetAside(gameName);
-      [[fallthrough]];
-    case ReadResult::Missing:
-      WriteRecordFile(gameName, encode(defaults));
+// Reads one player's file. A missing file is created with the defaults; a
+// damaged one is moved aside under a new name and replaced by the defaults;
+// one that cannot be read (no permission, an I/O error) or cannot be moved
+// aside is left untouched and the run goes on with the defaults.
+template <typename T, std::size_t N, typename Parse, typename Encode>
+T LoadOrDefault(const char* gameName, const T& defaults, Parse parse, Encode encode, bool& leftAsIs,
+                std::uint8_t failureFlag) {
+  const std::string path = PlayerFilePath(gameName);
+  leftAsIs = false;
+  RemoveLeftoverTemp(path);
+  const FileReadResult read = ReadRegularFile(path, N);
+  switch (read.status) {
+    case FileReadStatus::Ok:
+      if (const std::optional<T> value = parse(read.bytes)) return *value;
+      break;
+    case FileReadStatus::Missing:
+      SaveRecordFile(gameName, encode(defaults), false, failureFlag);
+      return defaults;
+    case FileReadStatus::NotRegular:
+    case FileReadStatus::TooLarge:
+      break;
+    case FileReadStatus::NoPermission:
+    case FileReadStatus::Failed:
+      std::fprintf(stderr, "grimvale: cannot read %s: %s; using the defaults and leaving the file as it is\n",
+                   path.c_str(), std::strerror(read.error));
+      leftAsIs = true;
       return defaults;
   }
+  std::string error;
+  const std::string aside = KeepDamagedAside(path, error);
+  if (aside.empty()) {
+    std::fprintf(stderr,
+                 "grimvale: %s is damaged (%s) and cannot be moved aside (%s); using the defaults and leaving "
+                 "the file as it is\n",
+                 path.c_str(), DamageReason(read, N), error.c_str());
+    leftAsIs = true;
+    return defaults;
+  }
+  std::fprintf(stderr, "grimvale: %s is damaged (%s); kept as %s, using the defaults\n", path.c_str(),
+               DamageReason(read, N), aside.c_str());
+  SaveRecordFile(gameName, encode(defaults), false, failureFlag);
   return defaults;
 }
 
 }  // namespace
 
+std::optional<TSettings> ParseSettingsFile(std::span<const std::uint8_t> bytes) {
+  const auto record = ExactRecord<20>(bytes);
+  if (!record) return std::nullopt;
+  return DecodeSettings(*record);
+}
+
+std::optional<TRecords> ParseRecordsFile(std::span<const std::uint8_t> bytes) {
+  const auto record = ExactRecord<160>(bytes);
+  if (!record) return std::nullopt;
+  return DecodeRecords(*record);
+}
+
 void LoadStartupFiles() {
-  Settings = LoadOrDefault<TSettings, 20>(kSettingsFile, DefaultSettings(), DecodeSettings, EncodeSettings);
-  Records = LoadOrDefault<TRecords, 160>(kRecordsFile, DefaultRecords(), DecodeRecords, EncodeRecords);
+  Settings = LoadOrDefault<TSettings, 20>(kSettingsFile, DefaultSettings(), ParseSettingsFile, EncodeSettings,
+                                          gSettingsLeftAsIs, kSettingsSaveFailed);
+  Records = LoadOrDefault<TRecords, 160>(kRecordsFile, DefaultRecords(), ParseRecordsFile, EncodeRecords,
+                                         gRecordsLeftAsIs, kRecordsSaveFailed);
   ReadRestartRecord();
 }
 
-void WriteSettings(const TSettings& s) { WriteRecordFile(kSettingsFile, EncodeSettings(s)); }
+bool WriteSettings(const TSettings& s) {
+  return SaveRecordFile(kSettingsFile, EncodeSettings(s), gSettingsLeftAsIs, kSettingsSaveFailed);
+}
 
-void WriteRecords(const TRecords& r) { WriteRecordFile(kRecordsFile, EncodeRecords(r)); }
+bool WriteRecords(const TRecords& r) {
+  return SaveRecordFile(kRecordsFile, EncodeRecords(r), gRecordsLeftAsIs, kRecordsSaveFailed);
+}
+
+std::uint8_t TakeSaveFailures() {
+  const std::uint8_t failures = gSaveFailures;
+  gSaveFailures = 0;
+  return failures;
+}

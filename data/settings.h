@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 // A length-prefixed string with room for 10 characters (code page 866 bytes).
@@ -46,14 +48,32 @@ inline constexpr const char* kRecordsFile = "data\\records.dat";
 TSettings DefaultSettings();
 TRecords DefaultRecords();
 
-// Serialisation to and from the exact on-disk bytes.
+// Serialisation to and from the exact on-disk bytes. Decoding reads values out
+// of range soundly: a window, sound or music flag other than 0 or 1 is the
+// flag's default (1), a boss key outside 1..255 is the default key (88), a
+// text length above 10 is 10. Everything else is kept byte for byte.
 std::array<std::uint8_t, 20> EncodeSettings(const TSettings& s);
 TSettings DecodeSettings(const std::array<std::uint8_t, 20>& bytes);
 std::array<std::uint8_t, 160> EncodeRecords(const TRecords& r);
 TRecords DecodeRecords(const std::array<std::uint8_t, 160>& bytes);
 
-// Reads the settings and the table (creating them with their defaults when
-// missing), then the restart record.
+// A whole file's bytes: no value unless it is exactly one record long.
+std::optional<TSettings> ParseSettingsFile(std::span<const std::uint8_t> bytes);
+std::optional<TRecords> ParseRecordsFile(std::span<const std::uint8_t> bytes);
+
+// Reads the settings and the table, then the restart record. A missing file is
+// created with the defaults. A damaged one (wrong size, not a regular file) is
+// kept aside under a name of its own and replaced by the defaults; one that
+// cannot be read or moved aside is left as it is, the run uses the defaults
+// and never saves over it. A ".tmp" left by a killed save is removed first.
 void LoadStartupFiles();
-void WriteSettings(const TSettings& s);
-void WriteRecords(const TRecords& r);
+// Durable saves (see data/safe_file.h). A failure is one line on stderr and is
+// remembered for the menus to show; the game goes on.
+bool WriteSettings(const TSettings& s);
+bool WriteRecords(const TRecords& r);
+
+// Saves that failed since the last call, as kSettingsSaveFailed and
+// kRecordsSaveFailed bits; the call clears them.
+inline constexpr std::uint8_t kSettingsSaveFailed = 1;
+inline constexpr std::uint8_t kRecordsSaveFailed = 2;
+std::uint8_t TakeSaveFailures();

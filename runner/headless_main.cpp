@@ -14,12 +14,14 @@
 #include "engine/host.h"
 #include "engine/observe.h"
 #include "app/demo.h"
+#include "app/globals.h"
 #include "app/launch.h"
 #include "app/mainform.h"
 #include "app/shell.h"
 #include "app/texts.h"
 #include "data/settings.h"
 #include "runner/state_dump.h"
+#include "world/game.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ struct RunOptions {
   std::uint32_t seed = 0;
   long frames = 0;
   bool haveFrames = false;
+  long startLevel = 0;  // 0: the game's own first level
   std::map<long, std::vector<Action>> actions;  // by frame, in file order
   bool haveDemo = false;
   DemoHeader demo;
@@ -47,7 +50,8 @@ struct RunOptions {
 void Usage() {
   std::cerr << "usage: grimvale-headless [--game-dir DIR] [--seed N] [--frames N] [--script FILE]\n"
                "                         [--screenshot F:FILE]... [--dump F:FILE]...\n"
-               "                         [--demo FILE [--timedemo]] [--lang ru|en]\n";
+               "                         [--demo FILE [--timedemo]] [--lang ru|en]\n"
+               "                         [--start-level N]\n";
 }
 
 bool ParseLong(const std::string& text, long& out) {
@@ -176,6 +180,8 @@ bool ParseArgs(int argc, char** argv, RunOptions& run) {
     } else if (opt == "--lang") {
       if (!value(v) || !ParseLanguage(v, run.language)) return false;
       run.haveLanguage = true;
+    } else if (opt == "--start-level") {
+      if (!value(v) || !ParseLong(v, run.startLevel) || run.startLevel < 1 || run.startLevel > 1000) return false;
     } else if (opt == "--script") {
       if (!value(v) || !LoadScript(v, run)) return false;
     } else if (opt == "--screenshot" || opt == "--dump") {
@@ -236,6 +242,17 @@ int main(int argc, char** argv) {
   if (run.haveSeed) RandomSeed(run.seed);
   GameTime clock = 0;
 
+  // --start-level: every game of the run starts at that level. The level is
+  // built now, as the Start button would build it, so the count can be set
+  // before the first start; it is set again between frames whenever no game
+  // is on (a count of 0), since a game may end and the next start in one frame.
+  if (run.startLevel > 1 && EngineRunning() && !Game->Ready) Game->BuildLevel();
+  auto applyStartLevel = [&] {
+    if (run.startLevel > 1 && Game->Ready && Game->Level == 0) {
+      Game->Level = static_cast<std::int32_t>(run.startLevel - 1);
+    }
+  };
+
   int status = 0;
   std::vector<int> releaseNext;  // taps pressed in the previous frame
   long long clockMicros = 0;     // the demo's clock
@@ -289,6 +306,7 @@ int main(int argc, char** argv) {
         }
       }
     }
+    applyStartLevel();
     bool open = HostRunFrame();
     ++framesRun;
     // A time demo draws every frame, as the window would.

@@ -15,6 +15,7 @@ PACKAGES=(
   xdg-utils desktop-file-utils appstream
   xvfb xauth
   xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -316,6 +316,30 @@ TEST_F(HeadlessRunnerTest, ABossLevelComesBackWithItsBoss) {
   EXPECT_FALSE(fs::exists(data / "boss.dat"));
 }
 
+TEST_F(HeadlessRunnerTest, StartLevelBeginsEveryGameAtThatLevel) {
+  const fs::path script = Path("boss.txt");
+  // A game at level 3, left through Escape and yes, then the next game.
+  std::ofstream(script) << "20 tap 28\n"
+                           "30 dump " << Path("first.json").string() << "\n"
+                           "40 tap 1\n"
+                           "50 tap 28\n"
+                           "60 dump " << Path("menu.json").string() << "\n"
+                           "70 tap 28\n"
+                           "80 dump " << Path("second.json").string() << "\n";
+  ASSERT_EQ(Run("--start-level 3 --frames 80 --script " + script.string()), 0) << Slurp(Path("stderr.txt"));
+  const std::string first = Slurp(Path("first.json"));
+  EXPECT_EQ(IntAfter(first, "GameState"), 2) << first;
+  EXPECT_EQ(IntAfter(first, "level"), 3);
+  EXPECT_EQ(first.find("\"boss\": null"), std::string::npos) << "level 3 ends with a big monster";
+  EXPECT_EQ(IntAfter(first, "Life"), 100) << "a fresh hero";
+  EXPECT_EQ(IntAfter(Slurp(Path("menu.json")), "GameState"), 3);
+  const std::string second = Slurp(Path("second.json"));
+  EXPECT_EQ(IntAfter(second, "GameState"), 2) << second;
+  EXPECT_EQ(IntAfter(second, "level"), 3);
+
+  EXPECT_NE(Run("--start-level 0 --frames 1"), 0) << "levels count from 1";
+}
+
 TEST_F(HeadlessRunnerTest, RejectsABadScriptLine) {
   const fs::path script = Path("bad.txt");
   std::ofstream(script) << "10 jump\n";
