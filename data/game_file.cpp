@@ -1,52 +1,36 @@
 #include "data/game_file.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <system_error>
 
-#include "engine/host.h"
+#include "data/safe_file.h"
 
-namespace fs = std::filesystem;
+namespace {
+// No restart record or snapshot file comes near this; anything bigger is not
+// one of ours and is not read into memory.
+constexpr std::size_t kMaxPlayerFile = 1 << 20;
+}  // namespace
 
 bool WritePlayerFile(const std::string& gameFileName, const std::vector<std::uint8_t>& bytes) {
-  const fs::path target = PlayerFilePath(gameFileName);
-  std::error_code ec;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const fs::path temp = target.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::cerr << "grimvale: cannot write " << temp.string() << "\n";
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::cerr << "grimvale: cannot replace " << target.string() << ": " << ec.message() << "\n";
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  std::string error;
+  if (WriteFileDurably(PlayerFilePath(gameFileName), bytes, error)) return true;
+  std::fprintf(stderr, "grimvale: not saved: %s\n", error.c_str());
+  return false;
 }
 
 PlayerFileRead ReadPlayerFile(const std::string& gameFileName, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  const fs::path path = PlayerFilePath(gameFileName);
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return fs::exists(path, ec) ? PlayerFileRead::Failed : PlayerFileRead::Missing;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return PlayerFileRead::Failed;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return in.bad() ? PlayerFileRead::Failed : PlayerFileRead::Ok;
+  FileReadResult read = ReadRegularFile(PlayerFilePath(gameFileName), kMaxPlayerFile);
+  bytes = std::move(read.bytes);
+  switch (read.status) {
+    case FileReadStatus::Ok: return PlayerFileRead::Ok;
+    case FileReadStatus::Missing: return PlayerFileRead::Missing;
+    default: bytes.clear(); return PlayerFileRead::Failed;
+  }
 }
 
 bool RemovePlayerFile(const std::string& gameFileName) {
   std::error_code ec;
-  fs::remove(PlayerFilePath(gameFileName), ec);
+  std::filesystem::remove(PlayerFilePath(gameFileName), ec);
   return !ec;
 }

@@ -8,8 +8,9 @@
 
 #include "data/data_dir.h"  // PlayerFilePath: where each of the player's files lives
 
-// Writes the bytes beside the file first and renames the copy over it, so a
-// crash never leaves a torn file. A failure is one line on stderr and false.
+// Writes the bytes beside the file first, flushes them to the disk and renames
+// the copy over it, so a crash never leaves a torn file. A failure is one line
+// on stderr and false.
 bool WritePlayerFile(const std::string& gameFileName, const std::vector<std::uint8_t>& bytes);
 
 enum class PlayerFileRead { Ok, Missing, Failed };
