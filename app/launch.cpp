@@ -58,6 +58,7 @@ bool ParseLaunchOptions(int argc, char** argv, std::string& error) {
 
 void LaunchAdjustHost(HostOptions& options) {
   if (!gLaunch.recordPath.empty()) options.frameClock = true;
+  options.windowScale = gLaunch.scale;
 }
 
 void LaunchStarted() {

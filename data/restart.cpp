@@ -9,8 +9,10 @@
 std::array<std::uint8_t, 6> RestartRecord{};
 
 bool RestorableState(std::uint8_t state) {
+  // Every screen a new copy can come back to: the menus, and the states in
+  // which a level exists. Not the dying hero (written as game over), a running
+  // upload or the exit screen, whose objects the new copy does not have.
   switch (state) {
-    case gsPlaying:
     case gsMainMenu:
     case gsOptions:
     case gsHelp:
@@ -19,19 +21,9 @@ bool RestorableState(std::uint8_t state) {
     case gsQuitConfirm:
     case gsRecords:
     case gsClearRecordsConfirm:
-    case gsPaused:
-    case gsLevelComplete:
-    case gsLeaveGameConfirm:
-    case gsLevelStart:
-    case gsRecordEntry:
-    case gsRecordEntryName:
-    case gsRecordEntryCountry:
-    case gsSendScoreConfirm:
-    case gsGameOver:
-    case gsSendFailed:
       return true;
     default:
-      return false;
+      return InPlayingStates(state);
   }
 }
 

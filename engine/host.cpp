@@ -48,6 +48,7 @@ struct Host {
   // Full screen: the frame is drawn into this 800 x 600 canvas, which is then
   // scaled onto the desktop with black bars.
   bool fullScreen = false;
+  int windowScale = 1;  // how many times the window enlarges the picture
   SDL_Texture* canvas = nullptr;
   bool audioOpen = false;
   bool audioSubsystem = false;
@@ -251,8 +252,11 @@ void DestroyWindow() {
 void OpenWindow() {
   Host& h = H();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  h.window = SDL_CreateWindow("Grimvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH,
-                              SDL_WINDOW_HIDDEN);
+  SDL_Rect usable{0, 0, kScreenW, kScreenH};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
+  h.windowScale = ChooseWindowScale(h.options.windowScale, usable.w, usable.h);
+  h.window = SDL_CreateWindow("Grimvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * h.windowScale,
+                              kScreenH * h.windowScale, SDL_WINDOW_HIDDEN);
   if (!h.window) {
     std::cerr << "grimvale: cannot open a window: " << SDL_GetError() << std::endl;
     return;
@@ -278,9 +282,14 @@ void StopEngine() {
 
 // Where the picture lies in the window, in window coordinates (which are not
 // the renderer's pixels on a high-density screen).
+bool DrawsScaled() {
+  const Host& h = H();
+  return h.fullScreen || h.windowScale > 1;
+}
+
 HostRect PictureInWindow() {
   Host& h = H();
-  if (!h.window || !h.fullScreen) return {0, 0, kScreenW, kScreenH};
+  if (!h.window || !DrawsScaled()) return {0, 0, kScreenW, kScreenH};
   int w = 0, hgt = 0;
   SDL_GetWindowSize(h.window, &w, &hgt);
   return ScaledPictureRect(w, hgt);
@@ -312,11 +321,11 @@ void UpdatePointerFromWindow(int x, int y) {
 void SelectDrawingSurface() {
   Host& h = H();
   if (!h.renderer) return;
-  if (h.fullScreen && !h.canvas) {
+  if (DrawsScaled() && !h.canvas) {
     h.canvas = SDL_CreateTexture(h.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
     if (!h.canvas) std::cerr << "grimvale: cannot scale the picture to the screen: " << SDL_GetError() << std::endl;
   }
-  SDL_SetRenderTarget(h.renderer, h.fullScreen ? h.canvas : nullptr);
+  SDL_SetRenderTarget(h.renderer, DrawsScaled() ? h.canvas : nullptr);
 }
 
 // Shows what was drawn. In full screen the canvas goes onto the desktop as
@@ -325,7 +334,7 @@ void SelectDrawingSurface() {
 void PresentFrame() {
   Host& h = H();
   if (!h.renderer) return;
-  if (!h.fullScreen || !h.canvas) {
+  if (!DrawsScaled() || !h.canvas) {
     SDL_RenderPresent(h.renderer);
     return;
   }
@@ -635,7 +644,7 @@ void StartEngine(bool windowed, const EngineHooks& hooks) {
   State().sceneChanged = true;
   if (h.window) {
     SDL_SetWindowFullscreen(h.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (windowed) SDL_SetWindowSize(h.window, kScreenW, kScreenH);
+    if (windowed) SDL_SetWindowSize(h.window, kScreenW * h.windowScale, kScreenH * h.windowScale);
     h.fullScreen = !windowed;
     SelectDrawingSurface();
     // The game draws its own pointer over a full screen.
@@ -977,6 +986,11 @@ bool HostTakeRelaunchRequest() {
   const bool requested = h.relaunchRequested;
   h.relaunchRequested = false;
   return requested;
+}
+
+int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight) {
+  if (requested >= 1 && requested <= 4) return requested;
+  return desktopWidth >= 2 * kScreenW && desktopHeight >= 2 * kScreenH ? 2 : 1;
 }
 
 HostRect ScaledPictureRect(int width, int height) {

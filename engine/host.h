@@ -23,6 +23,9 @@ struct HostOptions {
   // the frame's start in whole microseconds, so a recorded run can be played
   // back step for step (see HostFrameClockMicros).
   bool frameClock = false;
+  // The window shows the 800 x 600 picture this many times enlarged, with
+  // sharp pixels (1 to 4); 0 chooses 2 when that fits the desktop, else 1.
+  int windowScale = 0;
 };
 
 // Sets up the host once per process (SDL, the window hidden until an engine
@@ -99,6 +102,9 @@ void HostSetSystemPointer(int x, int y);
 // Full screen: where the 800 x 600 picture lies on a screen of this size (as
 // large as fits with its shape kept, centred between black bars).
 HostRect ScaledPictureRect(int width, int height);
+// The window's enlargement: the one asked for (1 to 4), else the largest of 1
+// and 2 whose window fits the desktop's usable area of this size.
+int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight);
 // A point of that screen in picture pixels, clamped to the picture (a pointer
 // on a bar is at the picture's edge).
 void WindowToPicture(const HostRect& picture, int x, int y, int& px, int& py);

@@ -56,5 +56,40 @@ TEST(PointerMapping, FollowsTheScalingAndStopsAtThePicturesEdges) {
   EXPECT_EQ(y, 599);
 }
 
+TEST(WindowScale, EveryWindowPixelOfAnEnlargedWindowLandsOnItsPicturePixel) {
+  // Scale 1, 2 and 3: each N x N block of window pixels is one picture pixel.
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("scale " + std::to_string(n));
+    const HostRect window = ScaledPictureRect(800 * n, 600 * n);
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.width, 800 * n);
+    const int points[][2] = {{0, 0}, {1, 1}, {399, 299}, {400, 300}, {799, 599}, {123, 456}};
+    for (const auto& p : points) {
+      for (int dx : {0, n - 1}) {
+        int x = -1, y = -1;
+        WindowToPicture(window, p[0] * n + dx, p[1] * n + dx, x, y);
+        EXPECT_EQ(x, p[0]);
+        EXPECT_EQ(y, p[1]);
+      }
+    }
+  }
+}
+
+TEST(WindowScale, AskedForOrTheLargestThatFits) {
+  struct Case {
+    const char* name;
+    int requested, desktopWidth, desktopHeight, scale;
+  };
+  const Case cases[] = {
+      {"asked 3", 3, 1024, 768, 3},      {"asked 1 on a big desktop", 1, 3840, 2160, 1},
+      {"full hd: 1", 0, 1920, 1050, 1},  {"1600 x 1200 usable: 2", 0, 1600, 1200, 2},
+      {"4k: 2, never more", 0, 3840, 2160, 2}, {"out of range: chosen", 7, 3840, 2160, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChooseWindowScale(c.requested, c.desktopWidth, c.desktopHeight), c.scale);
+  }
+}
+
 }  // namespace
 }  // namespace enginetest

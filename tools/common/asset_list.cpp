@@ -180,8 +180,8 @@ std::vector<AssetSpec> Build() {
   }
   for (int i = 1; i <= 9; ++i) worded.push_back("data\\over" + std::to_string(i) + ".png");
   for (const std::string& name : worded) {
-    for (const AssetSpec& spec : std::vector<AssetSpec>(a)) {
-      if (spec.name == name) a.push_back({kEnglishFolder + std::string("\\") + name, spec.type, spec.scaleX, spec.scaleY});
+    for (const AssetSpec& entry : std::vector<AssetSpec>(a)) {
+      if (entry.name == name) a.push_back({kEnglishFolder + std::string("\\") + name, entry.type, entry.scaleX, entry.scaleY});
     }
   }
   return a;
