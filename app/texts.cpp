@@ -14,7 +14,7 @@ Language gLanguage = Language::Russian;
 constexpr std::size_t kRoom = 48;
 template <std::size_t N>
 consteval Cp866Text<kRoom> Ru(const char (&utf8)[N]) {
-  const auto text = cp866(utf8);
+  const auto text = cp866_detail::Convert(utf8);
   if (text.length >= kRoom) throw "a text too long for the table";  // stops the compilation
   Cp866Text<kRoom> out{};
   for (std::size_t i = 0; i < text.length; ++i) out.bytes[i] = text.bytes[i];
