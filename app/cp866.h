@@ -64,8 +64,11 @@ struct Cp866Text {
   operator std::string() const { return str(); }
 };
 
+namespace cp866_detail {
+// The conversion itself, for other compile-time helpers to call: clang 14
+// refuses a consteval call on a parameter even inside a consteval function.
 template <std::size_t N>
-consteval Cp866Text<N> cp866(const char (&utf8)[N]) {
+constexpr Cp866Text<N> Convert(const char (&utf8)[N]) {
   Cp866Text<N> out{};
   const std::string_view s(utf8, N - 1);
   std::size_t i = 0;
@@ -74,6 +77,12 @@ consteval Cp866Text<N> cp866(const char (&utf8)[N]) {
   }
   out.bytes[out.length] = '\0';
   return out;
+}
+}  // namespace cp866_detail
+
+template <std::size_t N>
+consteval Cp866Text<N> cp866(const char (&utf8)[N]) {
+  return cp866_detail::Convert(utf8);
 }
 
 // Run-time conversions, for tools, tests and readable dumps.

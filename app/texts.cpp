@@ -14,15 +14,11 @@ Language gLanguage = Language::Russian;
 constexpr std::size_t kRoom = 48;
 template <std::size_t N>
 consteval Cp866Text<kRoom> Ru(const char (&utf8)[N]) {
-  // Converted here rather than through cp866(): clang does not take one
-  // immediate function's parameter into another.
+  const auto text = cp866_detail::Convert(utf8);
+  if (text.length >= kRoom) throw "a text too long for the table";  // stops the compilation
   Cp866Text<kRoom> out{};
-  const std::string_view s(utf8, N - 1);
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (out.length + 1 >= kRoom) throw "a text too long for the table";  // stops the compilation
-    out.bytes[out.length++] = static_cast<char>(cp866_detail::FromCodePoint(cp866_detail::NextCodePoint(s, i)));
-  }
+  for (std::size_t i = 0; i < text.length; ++i) out.bytes[i] = text.bytes[i];
+  out.length = text.length;
   return out;
 }
 

@@ -29,6 +29,20 @@ bool RestorableState(std::uint8_t state) {
 
 std::uint8_t RelaunchState(std::uint8_t state) { return state == gsHeroDying ? static_cast<std::uint8_t>(gsGameOver) : state; }
 
+std::optional<std::array<std::uint8_t, 6>> ParseRestartRecord(std::span<const std::uint8_t> bytes, std::string& why) {
+  std::array<std::uint8_t, 6> record{};
+  if (bytes.size() != record.size()) {
+    why = "has " + std::to_string(bytes.size()) + " bytes instead of 6";
+    return std::nullopt;
+  }
+  if (!RestorableState(bytes[1])) {
+    why = "names screen " + std::to_string(static_cast<int>(bytes[1])) + ", which cannot be restored";
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = bytes[i];
+  return record;
+}
+
 void ReadRestartRecord() {
   RestartRecord[3] = 0;
   std::vector<std::uint8_t> bytes;
@@ -41,17 +55,13 @@ void ReadRestartRecord() {
     std::cerr << "grimvale: cannot read the restart record " << path << "; starting afresh\n";
     return;
   }
-  if (bytes.size() != RestartRecord.size()) {
-    std::cerr << "grimvale: the restart record " << path << " has " << bytes.size()
-              << " bytes instead of 6; starting afresh\n";
+  std::string why;
+  const std::optional<std::array<std::uint8_t, 6>> record = ParseRestartRecord(bytes, why);
+  if (!record) {
+    std::cerr << "grimvale: the restart record " << path << " " << why << "; starting afresh\n";
     return;
   }
-  if (!RestorableState(bytes[1])) {
-    std::cerr << "grimvale: the restart record " << path << " names screen " << static_cast<int>(bytes[1])
-              << ", which cannot be restored; starting afresh\n";
-    return;
-  }
-  for (std::size_t i = 0; i < RestartRecord.size(); ++i) RestartRecord[i] = bytes[i];
+  RestartRecord = *record;
   GameState = RestartRecord[1];
   MenuMusic = RestartRecord[2];
   RestartRecord[3] = 1;

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
 inline constexpr const char* kRestartFile = "data\\boss.dat";
 
@@ -23,6 +26,11 @@ inline constexpr int kRecordsPageByte = 5;
 // record of the wrong size or naming a state the new copy cannot come back to
 // is one line on stderr and a fresh start (byte 3 = 0, GameState untouched).
 void ReadRestartRecord();
+
+// Checks the bytes of a restart record: the record, or nothing with `why`
+// ("has 5 bytes instead of 6", "names screen 40, which cannot be restored")
+// when it is of the wrong size or names a state the new copy cannot come back to.
+std::optional<std::array<std::uint8_t, 6>> ParseRestartRecord(std::span<const std::uint8_t> bytes, std::string& why);
 
 // Sets bytes 0, 1 and 2 to mode, GameState and MenuMusic and writes the record.
 // Returns false (after one line on stderr) when it could not be written.

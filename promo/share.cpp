@@ -62,7 +62,8 @@ bool ParseNumberLine(const std::string& line, std::initializer_list<std::int32_t
 // their values and texts are empty.
 class LayoutReader {
  public:
-  LayoutReader(std::istream& in, bool& enabled) : in_(in), enabled_(enabled) {}
+  LayoutReader(std::istream& in, bool& enabled, const std::function<bool(const std::string&)>& fileExists)
+      : in_(in), enabled_(enabled), fileExists_(fileExists) {}
 
   void Numbers(std::initializer_list<std::int32_t*> values) {
     std::string line;
@@ -91,7 +92,7 @@ class LayoutReader {
   std::string FileName() {
     std::string name = Text();
     if (!enabled_) return {};
-    if (name.empty() || !HostFileExists(name)) {
+    if (name.empty() || !fileExists_(name)) {
       enabled_ = false;
       return {};
     }
@@ -112,6 +113,7 @@ class LayoutReader {
 
   std::istream& in_;
   bool& enabled_;
+  const std::function<bool(const std::string&)>& fileExists_;
 };
 
 // A hidden sprite showing `picture` over the rectangle; 0 for no picture.
@@ -195,21 +197,29 @@ void TShareScreen::Load() {
     Enabled = false;
     return;
   }
-  LayoutReader read(in, Enabled);
+  Parse(in, [](const std::string& name) { return HostFileExists(name); });
 
-  read.Numbers({&ButtonCount});
-  BackdropFile = read.FileName();
+  // The sprites, in the order of the file.
   if (!BackdropFile.empty()) {
     BackdropSprite = iSpriteCreate(kSpriteMesh, Camera);
     iSpriteTextureSet(BackdropSprite, iTextureCreate(BackdropFile.c_str()));
     iSpriteLocationSet(BackdropSprite, {0, 0});
     iSpriteScaleSet(BackdropSprite, {20, 15});
   }
-
-  auto add = [this](TButton b) {
+  for (TButton& b : Buttons) {
     b.HoverSprite = RectSprite(b.HoverPicture, b.HoverRect);
     b.NormalSprite = RectSprite(b.NormalPicture, b.NormalRect);
     b.WaitSprite = RectSprite(b.WaitPicture, b.WaitRect);
+  }
+}
+
+void TShareScreen::Parse(std::istream& in, const std::function<bool(const std::string&)>& fileExists) {
+  LayoutReader read(in, Enabled, fileExists);
+
+  read.Numbers({&ButtonCount});
+  BackdropFile = read.FileName();
+
+  auto add = [this](TButton b) {
     b.Hover = false;
     b.Visible = true;
     b.Active = !b.IsExit();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,10 @@ class TShareScreen {
 
   // Reads "wdata\config.ini" and makes the screen's sprites (hidden).
   void Load();
+  // The reading part of Load, without the engine: fills the fields and the
+  // buttons (no sprites) from the layout text; `fileExists` tells whether a
+  // named file is in the game folder. The first fault clears Enabled.
+  void Parse(std::istream& in, const std::function<bool(const std::string&)>& fileExists);
   // First frame step: a disabled screen stops the engine; otherwise the
   // buttons follow the pointer, and Escape counts as a click on the exit
   // button (or ends the program at once when the layout has none).
