@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/dump_reading.h"
+
 namespace e2etest {
 namespace {
 
@@ -47,17 +49,6 @@ class DemoTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   fs::path Path(const std::string& name) const { return dir_ / name; }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static long IntAfter(const std::string& json, const std::string& key, std::size_t from = 0) {
-    const auto at = json.find("\"" + key + "\": ", from);
-    if (at == std::string::npos) return -99999;
-    return std::strtol(json.c_str() + at + key.size() + 4, nullptr, 10);
-  }
   // The "#demo frames N" of a demo.
   static long Frames(const fs::path& demo) {
     const std::string text = Slurp(demo);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/dump_reading.h"
+
 namespace e2etest {
 namespace {
 
@@ -46,18 +48,6 @@ class HeadlessRunnerTest : public ::testing::Test {
     return std::system(cmd.c_str());
   }
   fs::path Path(const char* name) const { return dir_ / name; }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // The integer after "key": at or after position from.
-  static long IntAfter(const std::string& json, const std::string& key, std::size_t from = 0) {
-    const auto at = json.find("\"" + key + "\": ", from);
-    if (at == std::string::npos) return -99999;
-    return std::strtol(json.c_str() + at + key.size() + 4, nullptr, 10);
-  }
   static long HeroX(const std::string& json) {
     const auto hero = json.find("\"hero\": {");
     return hero == std::string::npos ? -99999 : IntAfter(json, "X", hero);
