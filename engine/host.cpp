@@ -14,6 +14,8 @@
 #include <thread>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <iostream>
@@ -249,20 +251,77 @@ void DestroyWindow() {
   h.window = nullptr;
 }
 
+SDL_Window* CreateGameWindow(int scale) {
+  return SDL_CreateWindow("Grimvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * scale,
+                          kScreenH * scale, SDL_WINDOW_HIDDEN);
+}
+
+bool GpuDeviceNodePresent() {
+  if (access("/dev/nvidiactl", F_OK) == 0) return true;
+  DIR* dri = opendir("/dev/dri");
+  if (!dri) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dri)) {
+    if (std::strncmp(entry->d_name, "renderD", 7) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dri);
+  return found;
+}
+
+std::string EnvText(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The OpenGL renderer string of the renderer's current context; "" when the
+// renderer is not OpenGL.
+std::string GlRendererOf(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+  // Straight to the window through the X server's shared memory: SDL would
+  // otherwise present its software picture through OpenGL again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 void OpenWindow() {
   Host& h = H();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_Rect usable{0, 0, kScreenW, kScreenH};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
   h.windowScale = ChooseWindowScale(h.options.windowScale, usable.w, usable.h);
-  h.window = SDL_CreateWindow("Grimvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * h.windowScale,
-                              kScreenH * h.windowScale, SDL_WINDOW_HIDDEN);
+  h.window = CreateGameWindow(h.windowScale);
   if (!h.window) {
     std::cerr << "grimvale: cannot open a window: " << SDL_GetError() << std::endl;
     return;
   }
-  h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!h.renderer) h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_SOFTWARE);
+  const std::string driver = EnvText("SDL_RENDER_DRIVER");
+  if (ChooseSoftwareDrawing(driver, EnvText("LIBGL_ALWAYS_SOFTWARE"), GpuDeviceNodePresent())) {
+    h.renderer = CreateSoftwareRenderer(h.window);
+  } else {
+    h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A GPU device is no promise that OpenGL uses it (Xvfb never does): ask
+    // OpenGL itself, unless the player chose the driver.
+    if (h.renderer && driver.empty() && IsSoftwareGl(GlRendererOf(h.renderer))) {
+      SDL_DestroyRenderer(h.renderer);
+      SDL_DestroyWindow(h.window);
+      h.renderer = nullptr;
+      h.window = CreateGameWindow(h.windowScale);
+      if (h.window) h.renderer = CreateSoftwareRenderer(h.window);
+    }
+  }
+  if (h.window && !h.renderer) h.renderer = CreateSoftwareRenderer(h.window);
   if (!h.renderer) {
     std::cerr << "grimvale: cannot draw into the window: " << SDL_GetError() << std::endl;
     return;
@@ -485,6 +544,7 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args, boo
 }  // namespace
 
 bool HostHeadless() { return H().options.headless; }
+
 
 bool AudioOpen() { return H().audioOpen; }
 RenderTarget* WindowTarget() { return H().target.get(); }
@@ -986,6 +1046,23 @@ bool HostTakeRelaunchRequest() {
   const bool requested = h.relaunchRequested;
   h.relaunchRequested = false;
   return requested;
+}
+
+bool ChooseSoftwareDrawing(const std::string& renderDriver, const std::string& glAlwaysSoftware, bool gpuDevice) {
+  if (!renderDriver.empty()) return strcasecmp(renderDriver.c_str(), "software") == 0;
+  if (!glAlwaysSoftware.empty() && glAlwaysSoftware != "0" && strcasecmp(glAlwaysSoftware.c_str(), "false") != 0) {
+    return true;
+  }
+  return !gpuDevice;
+}
+
+bool IsSoftwareGl(const std::string& glRenderer) {
+  std::string lower = glRenderer;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+    if (lower.find(name) != std::string::npos) return true;
+  }
+  return false;
 }
 
 int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight) {

@@ -105,6 +105,15 @@ HostRect ScaledPictureRect(int width, int height);
 // The window's enlargement: the one asked for (1 to 4), else the largest of 1
 // and 2 whose window fits the desktop's usable area of this size.
 int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight);
+// How the window is drawn. A GPU's OpenGL is the fastest; but OpenGL running
+// on the processor (Mesa's llvmpipe: no GPU, a virtual machine, Xvfb) costs
+// several times SDL's own software drawing for the same frame, and loads
+// dozens of megabytes of driver. `renderDriver` is SDL_RENDER_DRIVER as the
+// player set it (empty: not set), `glAlwaysSoftware` LIBGL_ALWAYS_SOFTWARE,
+// `gpuDevice` whether the system has a GPU's device node.
+bool ChooseSoftwareDrawing(const std::string& renderDriver, const std::string& glAlwaysSoftware, bool gpuDevice);
+// Whether an OpenGL renderer string names a rasteriser running on the processor.
+bool IsSoftwareGl(const std::string& glRenderer);
 // A point of that screen in picture pixels, clamped to the picture (a pointer
 // on a bar is at the picture's edge).
 void WindowToPicture(const HostRect& picture, int x, int y, int& px, int& py);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -198,10 +199,15 @@ class RenderTarget {
     return bytes;
   }
   SDL_Texture* TextureFor(const std::shared_ptr<FontData>& font);
+  // The picture shrunk once to exactly w x h pixels, for small things drawn
+  // by the thousand (particles): an unscaled copy is far cheaper than
+  // filtering the full picture down for every one of them.
+  SDL_Texture* TextureFor(const std::shared_ptr<Image>& image, int w, int h);
   void DropTextures();
 
  private:
   SDL_Renderer* renderer_;
+  std::map<std::tuple<const Image*, int, int>, std::pair<std::shared_ptr<Image>, SDL_Texture*>> sized_;
   // Keep the resource alive while its SDL texture exists.
   std::unordered_map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;
 };

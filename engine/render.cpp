@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <thread>
 #include <atomic>
@@ -126,6 +127,44 @@ SDL_Surface* DecodePicture(const std::string& resolved) {
   return converted;
 }
 
+// Averages each w x h cell of the source over the source pixels it covers,
+// colour weighted by alpha, so a glow keeps its brightness and soft edge when
+// made small (plain bilinear sampling would skip most of the source).
+SDL_Surface* ShrinkByArea(SDL_Surface* source, int w, int h) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out || SDL_LockSurface(source) != 0) {
+    SDL_FreeSurface(out);
+    return nullptr;
+  }
+  const int sw = source->w, sh = source->h;
+  for (int y = 0; y < h; ++y) {
+    const int y0 = y * sh / h, y1 = std::max(y0 + 1, (y + 1) * sh / h);
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = x * sw / w, x1 = std::max(x0 + 1, (x + 1) * sw / w);
+      std::uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+      for (int sy = y0; sy < y1 && sy < sh; ++sy) {
+        const auto* src =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(source->pixels) + sy * source->pitch);
+        for (int sx = x0; sx < x1 && sx < sw; ++sx) {
+          const std::uint32_t p = src[sx];
+          const std::uint32_t pa = p >> 24;
+          a += pa;
+          r += pa * ((p >> 16) & 0xFF);
+          g += pa * ((p >> 8) & 0xFF);
+          b += pa * (p & 0xFF);
+          ++n;
+        }
+      }
+      const auto channel = [a](std::uint64_t sum) { return a ? static_cast<std::uint32_t>(sum / a) : 0u; };
+      const std::uint32_t alpha = n ? static_cast<std::uint32_t>((a + n / 2) / n) : 0u;
+      row[x] = alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    }
+  }
+  SDL_UnlockSurface(source);
+  return out;
+}
+
 // World units to window pixels.
 float PixelX(float x) { return (x + kViewHalfW) * kPixelsPerUnit; }
 float PixelY(float y) { return (kViewHalfH - y) * kPixelsPerUnit; }
@@ -218,25 +257,29 @@ void DrawOneSprite(RenderTarget& target, const Sprite& sprite) {
   RecordGeometry(sdl, SDL_BLENDMODE_BLEND, vertices, 4, indices, 6);
 }
 
-// Each system's particles in one batch of textured quads, those off the view left out.
+// Each system's particles in one batch of textured quads per drawn size, those
+// off the view left out. Every particle is drawn at a whole number of pixels
+// from the system's picture shrunk once to that size: on a software renderer a
+// same-size copy costs a fraction of filtering the full picture down, and
+// thousands of glow particles (a few souls) would otherwise dominate the frame.
 void DrawParticles(RenderTarget& target) {
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
+  struct Batch {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+  };
+  std::map<std::pair<int, int>, Batch> batches;
   const GameTime now = iSystemTimer();
   for (auto& [handle, system] : State().particleSystems) {
     if (!system.visible || system.particles.empty()) continue;
     if (!system.image) system.image = LoadImage(system.resolved);
-    SDL_Texture* sdl = target.TextureFor(system.image);
-    if (!sdl) continue;
     const SDL_BlendMode blend = system.mode == 0 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(sdl, blend);
-    SDL_SetTextureColorMod(sdl, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdl, 255);
     // Hundreds of overlapping additive particles would burn to flat white;
     // each one adds only part of its colour.
     const float intensity = system.mode == 0 ? kAdditiveIntensity : 1.0f;
-    vertices.clear();
-    indices.clear();
+    for (auto& entry : batches) {
+      entry.second.vertices.clear();
+      entry.second.indices.clear();
+    }
     for (const Particle& p : system.particles) {
       const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
       const float halfW = p.w / 2, halfH = p.h / 2;
@@ -251,20 +294,31 @@ void DrawParticles(RenderTarget& target) {
                              ToByte(system.from.z + (system.to.z - system.from.z) * t),
                              ToByte((1.0f - t) * intensity)};
       if (colour.a == 0) continue;
-      const float left = PixelX(cx - halfW), right = PixelX(cx + halfW);
-      const float top = PixelY(cy + halfH), bottom = PixelY(cy - halfH);
-      const int first = static_cast<int>(vertices.size());
-      vertices.push_back({{left, top}, colour, {0, 0}});
-      vertices.push_back({{right, top}, colour, {1, 0}});
-      vertices.push_back({{right, bottom}, colour, {1, 1}});
-      vertices.push_back({{left, bottom}, colour, {0, 1}});
-      for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(first + i);
+      const int w = std::max(1, static_cast<int>(std::lround(p.w * kPixelsPerUnit)));
+      const int h = std::max(1, static_cast<int>(std::lround(p.h * kPixelsPerUnit)));
+      const float left = std::floor(PixelX(cx) - static_cast<float>(w) / 2 + 0.5f);
+      const float top = std::floor(PixelY(cy) - static_cast<float>(h) / 2 + 0.5f);
+      const float right = left + static_cast<float>(w), bottom = top + static_cast<float>(h);
+      Batch& batch = batches[{w, h}];
+      const int first = static_cast<int>(batch.vertices.size());
+      batch.vertices.push_back({{left, top}, colour, {0, 0}});
+      batch.vertices.push_back({{right, top}, colour, {1, 0}});
+      batch.vertices.push_back({{right, bottom}, colour, {1, 1}});
+      batch.vertices.push_back({{left, bottom}, colour, {0, 1}});
+      for (int i : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(first + i);
     }
-    if (vertices.empty()) continue;
-    SDL_RenderGeometry(target.renderer(), sdl, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
-    RecordGeometry(sdl, blend, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                   static_cast<int>(indices.size()));
+    for (auto& [size, batch] : batches) {
+      if (batch.vertices.empty()) continue;
+      SDL_Texture* sdl = target.TextureFor(system.image, size.first, size.second);
+      if (!sdl) continue;
+      SDL_SetTextureBlendMode(sdl, blend);
+      SDL_SetTextureColorMod(sdl, 255, 255, 255);
+      SDL_SetTextureAlphaMod(sdl, 255);
+      SDL_RenderGeometry(target.renderer(), sdl, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
+                         batch.indices.data(), static_cast<int>(batch.indices.size()));
+      RecordGeometry(sdl, blend, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
+                     batch.indices.data(), static_cast<int>(batch.indices.size()));
+    }
   }
 }
 
@@ -469,6 +523,29 @@ RenderTarget::~RenderTarget() { DropTextures(); }
 void RenderTarget::DropTextures() {
   for (auto& entry : textures_) SDL_DestroyTexture(entry.second.second);
   textures_.clear();
+  for (auto& entry : sized_) SDL_DestroyTexture(entry.second.second);
+  sized_.clear();
+}
+
+SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<Image>& image, int w, int h) {
+  if (!image || w < 1 || h < 1) return nullptr;
+  const auto key = std::make_tuple(image.get(), w, h);
+  auto it = sized_.find(key);
+  if (it != sized_.end()) return it->second.second;
+  // The full-size pixels are gone once uploaded; a small picture is quick to read again.
+  SDL_Surface* full = image->surface;
+  if (!full) full = DecodePicture(image->resolved);
+  if (!full) full = MakePlaceholder();
+  if (!full) return nullptr;
+  SDL_Surface* small = ShrinkByArea(full, w, h);
+  if (full != image->surface) SDL_FreeSurface(full);
+  if (!small) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, small);
+  SDL_FreeSurface(small);
+  if (!texture) return nullptr;
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  sized_.emplace(key, std::make_pair(image, texture));
+  return texture;
 }
 
 SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<Image>& image) {

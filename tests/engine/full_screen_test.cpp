@@ -91,5 +91,39 @@ TEST(WindowScale, AskedForOrTheLargestThatFits) {
   }
 }
 
+TEST(WindowDrawing, SoftwareWhenOpenGlWouldRunOnTheProcessor) {
+  struct Case {
+    const char* name;
+    const char* renderDriver;
+    const char* glAlwaysSoftware;
+    bool gpuDevice;
+    bool software;
+  };
+  const Case cases[] = {
+      {"a GPU: OpenGL", "", "", true, false},
+      {"no GPU device: software", "", "", false, true},
+      {"Mesa told to run on the processor", "", "1", true, true},
+      {"Mesa's switch off", "", "0", true, false},
+      {"Mesa's switch false", "", "false", true, false},
+      {"the player's driver wins over no GPU", "opengl", "", false, false},
+      {"the player's software", "Software", "", true, true},
+      {"the player's driver wins over Mesa's switch", "opengles2", "1", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChooseSoftwareDrawing(c.renderDriver, c.glAlwaysSoftware, c.gpuDevice), c.software);
+  }
+}
+
+TEST(WindowDrawing, RecognisesOpenGlOnTheProcessor) {
+  EXPECT_TRUE(IsSoftwareGl("llvmpipe (LLVM 15.0.6, 256 bits)"));
+  EXPECT_TRUE(IsSoftwareGl("softpipe"));
+  EXPECT_TRUE(IsSoftwareGl("Software Rasterizer"));
+  EXPECT_TRUE(IsSoftwareGl("Mesa DRI swrast"));
+  EXPECT_FALSE(IsSoftwareGl("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+  EXPECT_FALSE(IsSoftwareGl("NVIDIA GeForce RTX 3060/PCIe/SSE2"));
+  EXPECT_FALSE(IsSoftwareGl(""));
+}
+
 }  // namespace
 }  // namespace enginetest
