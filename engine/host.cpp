@@ -566,6 +566,7 @@ using namespace gv;
 
 // --- Setup --------------------------------------------------------------------------
 void HostInit(const HostOptions& options) {
+  InstallPixelMemory();
   Host& h = H();
   if (h.initialized && (h.options.headless != options.headless || !options.headless)) HostShutdown();
   h.initialized = true;

@@ -177,6 +177,14 @@ void ClearResourceCaches();
 // caches are cleared).
 void WarnOnce(const std::string& key, const std::string& message);
 
+// --- SDL's memory (pixel_memory.cpp) -------------------------------------------
+// Routes SDL's allocations through our allocator, which serves blocks of half a
+// megabyte and more from huge pages and keeps a few freed ones for reuse. Once
+// per process, before SDL allocates much.
+void InstallPixelMemory();
+// Bytes of freed big blocks held for reuse.
+std::size_t PixelMemoryKeptBytes();
+
 // --- Drawing (render.cpp) ------------------------------------------------------
 // A renderer plus the SDL textures made for it from the cached resources.
 class RenderTarget {
