@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <malloc.h>
 #include <png.h>
+#include <zlib.h>
 #include <csetjmp>
 
 #include <algorithm>
@@ -655,18 +656,21 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* s
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
-  png_set_bgr(png);  // ARGB8888 lies in memory as B, G, R, A
+  png_set_bgr(png);                         // ARGB8888 lies in memory as B, G, R, A
+  png_set_filler(png, 0, PNG_FILLER_AFTER);  // the screen is opaque: its alpha byte is left out
   png_write_image(png, rows);
   png_write_end(png, nullptr);
   return true;
 }
 
-// An RGBA PNG of the 32-bit surface. Quick deflate: a screenshot is taken
-// between frames, and a few more bytes on disk cost nothing.
+// An RGB PNG of the 32-bit surface. Quick deflate (runs only, on rows stored
+// as differences): a screenshot is taken between frames, and a few more bytes
+// on disk cost nothing.
 bool WritePng(SDL_Surface* surface, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
