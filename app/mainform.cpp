@@ -116,9 +116,11 @@ void PlayingFrame() {
   Game->Hero->Update();
   // Indexed loops: an update may add to the lists (souls, missiles) but the
   // dead are removed only by the world update.
+  Game->IndexFirstPlaneThings();
   for (std::size_t i = 0; i < Game->GroundEnemies.size(); ++i) {
     if (!Game->GroundEnemies[i]->Dead) Game->GroundEnemies[i]->Update();
   }
+  Game->DropFirstPlaneIndex();
   for (std::size_t i = 0; i < Game->AirEnemies.size(); ++i) {
     if (!Game->AirEnemies[i]->Dead) Game->AirEnemies[i]->Update();
   }

@@ -143,8 +143,11 @@ bool TGroundEnemy::Blocked() const {
   const std::int32_t a = X + s;
   const std::int32_t length = Game->LevelLength();
 
-  for (const auto& thing : Game->FirstPlaneThings)
-    if (thing && RectsOverlap(probe, thing->Rect())) return true;
+  if (Game->AnyFirstPlaneThingMeeting(probe.x1, probe.x2, [&](const TFirstPlaneThing& thing) {
+        return RectsOverlap(probe, thing.Rect());
+      })) {
+    return true;
+  }
 
   if (IsBig()) {
     if (a >= length - 500 || a <= length - 1300) return true;

@@ -284,6 +284,20 @@ void TGame::SpawnScenery() {
   }
 }
 
+void TGame::IndexFirstPlaneThings() {
+  ThingsByLeft.clear();
+  WidestThing = 0;
+  for (const auto& thing : FirstPlaneThings) {
+    if (!thing) continue;
+    const TRect r = thing->Rect();
+    ThingsByLeft.push_back({r.x1, r.x2, thing.get()});
+    WidestThing = std::max(WidestThing, r.x2 - r.x1);
+  }
+  std::sort(ThingsByLeft.begin(), ThingsByLeft.end(),
+            [](const ThingSpan& a, const ThingSpan& b) { return a.left < b.left; });
+  ThingsIndexed = true;
+}
+
 void TGame::MoveScene(float ground, float middle, float far) {
   for (iHandle sprite : FirstPlaneSprites) ShiftSprite(sprite, ground, 0);
   for (iHandle sprite : GrassSprites) ShiftSprite(sprite, ground, 0);

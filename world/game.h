@@ -7,6 +7,7 @@
 // (x, y) is drawn at world ((x - CameraX()) / 25, y / 25).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,9 +50,36 @@ class TGame {
   std::int32_t Level = 0;
   std::int32_t Score = 0;
   std::vector<std::unique_ptr<TFirstPlaneThing>> FirstPlaneThings;
+  // While the ground enemies move, the first-plane things ordered by their
+  // left edge: each enemy's probe then looks only at the things near it, not
+  // at every thing of the level. The list must not change while indexed.
+  void IndexFirstPlaneThings();
+  void DropFirstPlaneIndex() { ThingsIndexed = false; }
+  // True when `test` holds for a first-plane thing whose x range meets
+  // [left, right] (inclusive); with no index every thing is tried.
+  template <class Test>
+  bool AnyFirstPlaneThingMeeting(std::int32_t left, std::int32_t right, Test test) const {
+    if (!ThingsIndexed) {
+      for (const auto& thing : FirstPlaneThings)
+        if (thing && test(*thing)) return true;
+      return false;
+    }
+    auto it = std::lower_bound(ThingsByLeft.begin(), ThingsByLeft.end(), left - WidestThing,
+                               [](const ThingSpan& span, std::int32_t x) { return span.left < x; });
+    for (; it != ThingsByLeft.end() && it->left <= right; ++it)
+      if (it->right >= left && test(*it->thing)) return true;
+    return false;
+  }
   std::vector<std::unique_ptr<TGroundEnemy>> GroundEnemies;
   std::vector<std::unique_ptr<TAirEnemy>> AirEnemies;
   std::unique_ptr<TGroundEnemy> Boss;
+  struct ThingSpan {
+    std::int32_t left, right;
+    const TFirstPlaneThing* thing;
+  };
+  std::vector<ThingSpan> ThingsByLeft;
+  std::int32_t WidestThing = 0;
+  bool ThingsIndexed = false;
   std::vector<std::unique_ptr<TBonus>> Bonuses;
   iHandle FrostParticles = 0;
   iHandle FrostEmitter = 0;

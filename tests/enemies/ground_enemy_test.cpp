@@ -168,6 +168,33 @@ TEST_F(GroundEnemyTest, ObstaclesBlockBothWaysButTheHeroOnlyAnEnemyFacingLeft) {
   EXPECT_FALSE(e.Blocked());
 }
 
+// The ground enemies' pass probes only the obstacles near each enemy: every
+// answer, touching edges included, must be the one a scan of all gives.
+TEST_F(GroundEnemyTest, TheObstacleIndexAnswersAsAScanOfEveryObstacle) {
+  // Kinds of different widths, some far apart, some touching or overlapping.
+  const std::int32_t places[] = {900, 930, 960, 1500, 1530, 2600, 2601, 4000, 4090, 6200};
+  for (std::size_t i = 0; i < std::size(places); ++i) AddObstacleAt(static_cast<std::uint8_t>(1 + i % 4), places[i]);
+  Hero().X = 20000;
+  TGroundEnemy& e = AddWalker(1, 800, true);
+  int blocked = 0;
+  for (const bool right : {true, false}) {
+    e.TurnTo(right);
+    for (std::int32_t x = 700; x <= 6400; x += 1) {
+      e.X = x;
+      Game->DropFirstPlaneIndex();
+      const bool scanned = e.Blocked();
+      Game->IndexFirstPlaneThings();
+      const bool indexed = e.Blocked();
+      Game->DropFirstPlaneIndex();
+      ASSERT_EQ(indexed, scanned) << "x " << x << (right ? " facing right" : " facing left");
+      blocked += scanned;
+    }
+  }
+  // The sweep met obstacles (and free ground) in both directions.
+  EXPECT_GT(blocked, 100);
+  EXPECT_LT(blocked, 2 * (6400 - 700));
+}
+
 // --- Walking and turning --------------------------------------------------------------
 
 // One step of an enemy facing right at x 1000 (it moves to 1012), with the hero
