@@ -9,6 +9,7 @@
 // to judge by. Window figures use the display SDL finds (run under
 // Xvfb for software OpenGL) or SDL's dummy video driver when there is none.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -537,6 +538,18 @@ int main(int argc, char** argv) {
   gSelf = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   if (gGameDir.empty()) gGameDir = std::filesystem::path(gSelf).parent_path().string();
   if (child.empty()) return Parent(runs);
+  // A frame's cost is read in microseconds: a process moved between cores
+  // mid-measure pays for cold caches, which showed as runs up to twice as
+  // slow. The single-threaded figures stay on the core they started on.
+  if (child == "headless-fps" || child == "draw" || child == "souls" || child == "scaling") {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    const int cpu = sched_getcpu();
+    if (cpu >= 0) {
+      CPU_SET(cpu, &one);
+      sched_setaffinity(0, sizeof(one), &one);
+    }
+  }
   if (child == "headless-fps") return ChildHeadlessFps();
   if (child == "draw") return ChildDraw();
   if (child == "souls") return ChildSouls(childArg);

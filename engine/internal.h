@@ -189,7 +189,7 @@ std::size_t PixelMemoryKeptBytes();
 // A renderer plus the SDL textures made for it from the cached resources.
 class RenderTarget {
  public:
-  explicit RenderTarget(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit RenderTarget(SDL_Renderer* renderer);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
@@ -211,10 +211,29 @@ class RenderTarget {
   // by the thousand (particles): an unscaled copy is far cheaper than
   // filtering the full picture down for every one of them.
   SDL_Texture* TextureFor(const std::shared_ptr<Image>& image, int w, int h);
+  // The same shrunk picture as light for additive drawing: per pixel, each
+  // colour channel times the alpha, both as fractions of 255.
+  struct Glow {
+    int w = 0, h = 0;
+    std::vector<float> rgb;  // three planes of w * h: red, green, blue
+  };
+  const Glow* GlowFor(const std::shared_ptr<Image>& image, int w, int h);
+  // Whether the renderer draws on the processor (SDL's software renderer).
+  bool Software() const { return software_; }
+  // A screen-sized streaming texture, added onto the picture, for light
+  // composed on the processor.
+  SDL_Texture* LightLayer();
+  std::vector<float>& LightScratch() { return lightScratch_; }
+  std::vector<std::uint32_t>& LightPixels() { return lightPixels_; }
   void DropTextures();
 
  private:
   SDL_Renderer* renderer_;
+  bool software_ = false;
+  SDL_Texture* lightLayer_ = nullptr;
+  std::vector<float> lightScratch_;
+  std::vector<std::uint32_t> lightPixels_;
+  std::map<std::tuple<const Image*, int, int>, std::pair<std::shared_ptr<Image>, Glow>> glows_;
   std::map<std::tuple<const Image*, int, int>, std::pair<std::shared_ptr<Image>, SDL_Texture*>> sized_;
   // Keep the resource alive while its SDL texture exists.
   std::unordered_map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;

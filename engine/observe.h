@@ -57,6 +57,10 @@ int EngineTextureCount();
 // Frames the frame loop has drawn and shown in the window since the process started.
 std::uint64_t EnginePresentedFrames();
 int EngineParticleCount();  // live particles over all systems
+// Additive particles on a software renderer are summed on the processor into
+// one light layer, added onto the picture once (the default); off, they are
+// drawn quad by quad as on a GPU. For tests comparing the two.
+void EngineSetLightComposedOnProcessor(bool on);
 
 // --- Scripted input and the clock (headless runs and tests) -----------------------
 void EngineKeyPress(int scanCode);

@@ -21,6 +21,8 @@
 #include "engine/internal.h"
 
 namespace gv {
+// See EngineSetLightComposedOnProcessor.
+bool gComposeLight = true;
 
 Image::~Image() {
   if (surface) SDL_FreeSurface(surface);
@@ -258,67 +260,149 @@ void DrawOneSprite(RenderTarget& target, const Sprite& sprite) {
   RecordGeometry(sdl, SDL_BLENDMODE_BLEND, vertices, 4, indices, 6);
 }
 
-// Each system's particles in one batch of textured quads per drawn size, those
-// off the view left out. Every particle is drawn at a whole number of pixels
-// from the system's picture shrunk once to that size: on a software renderer a
-// same-size copy costs a fraction of filtering the full picture down, and
-// thousands of glow particles (a few souls) would otherwise dominate the frame.
-void DrawParticles(RenderTarget& target) {
+// One particle as drawn: its pixel rectangle and its colour (alpha included).
+struct ParticleQuad {
+  int left, top, w, h;
+  SDL_Color colour;
+};
+
+// The particles of a system that show, placed on whole pixels at a whole
+// number of pixels in size.
+void PlaceParticles(const ParticleSystem& system, GameTime now, std::vector<ParticleQuad>& out) {
+  out.clear();
+  // Hundreds of overlapping additive particles would burn to flat white;
+  // each one adds only part of its colour.
+  const float intensity = system.mode == 0 ? kAdditiveIntensity : 1.0f;
+  for (const Particle& p : system.particles) {
+    const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
+    const float halfW = p.w / 2, halfH = p.h / 2;
+    if (cx + halfW < -kViewHalfW || cx - halfW > kViewHalfW || cy + halfH < -kViewHalfH ||
+        cy - halfH > kViewHalfH) {
+      continue;
+    }
+    const float age = static_cast<float>(now - p.born);
+    const float t = system.life > 0 ? std::clamp(age / system.life, 0.0f, 1.0f) : 1.0f;
+    const SDL_Color colour{ToByte(system.from.x + (system.to.x - system.from.x) * t),
+                           ToByte(system.from.y + (system.to.y - system.from.y) * t),
+                           ToByte(system.from.z + (system.to.z - system.from.z) * t),
+                           ToByte((1.0f - t) * intensity)};
+    if (colour.a == 0) continue;
+    const int w = std::max(1, static_cast<int>(std::lround(p.w * kPixelsPerUnit)));
+    const int h = std::max(1, static_cast<int>(std::lround(p.h * kPixelsPerUnit)));
+    const int left = static_cast<int>(std::floor(PixelX(cx) - static_cast<float>(w) / 2 + 0.5f));
+    const int top = static_cast<int>(std::floor(PixelY(cy) - static_cast<float>(h) / 2 + 0.5f));
+    out.push_back({left, top, w, h, colour});
+  }
+}
+
+// Batches of textured quads, one draw per particle size, from the picture
+// shrunk once to that size: the way for a GPU.
+void DrawParticleQuads(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads,
+                       SDL_BlendMode blend) {
   struct Batch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
   };
   std::map<std::pair<int, int>, Batch> batches;
+  for (const ParticleQuad& q : quads) {
+    const float left = static_cast<float>(q.left), top = static_cast<float>(q.top);
+    const float right = left + static_cast<float>(q.w), bottom = top + static_cast<float>(q.h);
+    Batch& batch = batches[{q.w, q.h}];
+    const int first = static_cast<int>(batch.vertices.size());
+    batch.vertices.push_back({{left, top}, q.colour, {0, 0}});
+    batch.vertices.push_back({{right, top}, q.colour, {1, 0}});
+    batch.vertices.push_back({{right, bottom}, q.colour, {1, 1}});
+    batch.vertices.push_back({{left, bottom}, q.colour, {0, 1}});
+    for (int i : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(first + i);
+  }
+  for (auto& [size, batch] : batches) {
+    SDL_Texture* sdl = target.TextureFor(system.image, size.first, size.second);
+    if (!sdl) continue;
+    SDL_SetTextureBlendMode(sdl, blend);
+    SDL_SetTextureColorMod(sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdl, 255);
+    SDL_RenderGeometry(target.renderer(), sdl, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
+                       batch.indices.data(), static_cast<int>(batch.indices.size()));
+    RecordGeometry(sdl, blend, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
+                   batch.indices.data(), static_cast<int>(batch.indices.size()));
+  }
+}
+
+void AddScaled(float* __restrict to, const float* __restrict from, float factor, int n) {
+  for (int i = 0; i < n; ++i) to[i] += from[i] * factor;
+}
+
+// Additive light composed on the processor: every particle's light summed
+// into one layer over the particles' bounds, then that layer added onto the
+// picture once. Adding is order-free and saturates alike either way, so it
+// shows what drawing each particle would; but a software renderer pays a
+// fixed cost per drawn quad that hundreds of glow particles (a few souls)
+// would multiply.
+void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads) {
+  int x0 = kScreenW, y0 = kScreenH, x1 = 0, y1 = 0;
+  for (const ParticleQuad& q : quads) {
+    x0 = std::min(x0, q.left);
+    y0 = std::min(y0, q.top);
+    x1 = std::max(x1, q.left + q.w);
+    y1 = std::max(y1, q.top + q.h);
+  }
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, kScreenW), y1 = std::min(y1, kScreenH);
+  if (x0 >= x1 || y0 >= y1) return;
+  SDL_Texture* layer = target.LightLayer();
+  if (!layer) return;
+  const int bw = x1 - x0, bh = y1 - y0;
+  // Three planes (red, green, blue) of the bounds' size.
+  const std::size_t plane = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
+  std::vector<float>& sum = target.LightScratch();
+  sum.assign(plane * 3, 0.0f);
+  const RenderTarget::Glow* glow = nullptr;
+  for (const ParticleQuad& q : quads) {
+    if (!glow || glow->w != q.w || glow->h != q.h) glow = target.GlowFor(system.image, q.w, q.h);
+    if (!glow) return;
+    // The particle's colour times its alpha, in 0..255 light per unit of the picture's.
+    const float a = static_cast<float>(q.colour.a) / 255.0f;
+    const float mr = static_cast<float>(q.colour.r) * a, mg = static_cast<float>(q.colour.g) * a,
+                mb = static_cast<float>(q.colour.b) * a;
+    const int gx0 = std::max(0, x0 - q.left), gx1 = std::min(q.w, x1 - q.left);
+    const int gy0 = std::max(0, y0 - q.top), gy1 = std::min(q.h, y1 - q.top);
+    const std::size_t glowPlane = static_cast<std::size_t>(q.w) * static_cast<std::size_t>(q.h);
+    const int n = gx1 - gx0;
+    for (int gy = gy0; gy < gy1; ++gy) {
+      const float* from = glow->rgb.data() + static_cast<std::size_t>(gy) * static_cast<std::size_t>(q.w) + gx0;
+      float* to = sum.data() + static_cast<std::size_t>(q.top + gy - y0) * static_cast<std::size_t>(bw) +
+                  static_cast<std::size_t>(q.left + gx0 - x0);
+      AddScaled(to, from, mr, n);
+      AddScaled(to + plane, from + glowPlane, mg, n);
+      AddScaled(to + 2 * plane, from + 2 * glowPlane, mb, n);
+    }
+  }
+  std::vector<std::uint32_t>& pixels = target.LightPixels();
+  pixels.resize(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
+  const auto channel = [](float v) { return static_cast<std::uint32_t>(std::min(v, 255.0f)); };
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = 0xFF000000u | channel(sum[i]) << 16 | channel(sum[plane + i]) << 8 | channel(sum[2 * plane + i]);
+  }
+  const SDL_Rect area{x0, y0, bw, bh};
+  if (SDL_UpdateTexture(layer, &area, pixels.data(), bw * 4) != 0) return;
+  SDL_RenderCopy(target.renderer(), layer, &area, &area);
+  RecordCopy(layer, SDL_BLENDMODE_ADD, SDL_Color{255, 255, 255, 255}, &area,
+             SDL_FRect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(bw), static_cast<float>(bh)});
+}
+
+// Each system's particles, those off the view left out.
+void DrawParticles(RenderTarget& target) {
+  std::vector<ParticleQuad> quads;
   const GameTime now = iSystemTimer();
   for (auto& [handle, system] : State().particleSystems) {
     if (!system.visible || system.particles.empty()) continue;
     if (!system.image) system.image = LoadImage(system.resolved);
-    const SDL_BlendMode blend = system.mode == 0 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    // Hundreds of overlapping additive particles would burn to flat white;
-    // each one adds only part of its colour.
-    const float intensity = system.mode == 0 ? kAdditiveIntensity : 1.0f;
-    for (auto& entry : batches) {
-      entry.second.vertices.clear();
-      entry.second.indices.clear();
-    }
-    for (const Particle& p : system.particles) {
-      const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
-      const float halfW = p.w / 2, halfH = p.h / 2;
-      if (cx + halfW < -kViewHalfW || cx - halfW > kViewHalfW || cy + halfH < -kViewHalfH ||
-          cy - halfH > kViewHalfH) {
-        continue;
-      }
-      const float age = static_cast<float>(now - p.born);
-      const float t = system.life > 0 ? std::clamp(age / system.life, 0.0f, 1.0f) : 1.0f;
-      const SDL_Color colour{ToByte(system.from.x + (system.to.x - system.from.x) * t),
-                             ToByte(system.from.y + (system.to.y - system.from.y) * t),
-                             ToByte(system.from.z + (system.to.z - system.from.z) * t),
-                             ToByte((1.0f - t) * intensity)};
-      if (colour.a == 0) continue;
-      const int w = std::max(1, static_cast<int>(std::lround(p.w * kPixelsPerUnit)));
-      const int h = std::max(1, static_cast<int>(std::lround(p.h * kPixelsPerUnit)));
-      const float left = std::floor(PixelX(cx) - static_cast<float>(w) / 2 + 0.5f);
-      const float top = std::floor(PixelY(cy) - static_cast<float>(h) / 2 + 0.5f);
-      const float right = left + static_cast<float>(w), bottom = top + static_cast<float>(h);
-      Batch& batch = batches[{w, h}];
-      const int first = static_cast<int>(batch.vertices.size());
-      batch.vertices.push_back({{left, top}, colour, {0, 0}});
-      batch.vertices.push_back({{right, top}, colour, {1, 0}});
-      batch.vertices.push_back({{right, bottom}, colour, {1, 1}});
-      batch.vertices.push_back({{left, bottom}, colour, {0, 1}});
-      for (int i : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(first + i);
-    }
-    for (auto& [size, batch] : batches) {
-      if (batch.vertices.empty()) continue;
-      SDL_Texture* sdl = target.TextureFor(system.image, size.first, size.second);
-      if (!sdl) continue;
-      SDL_SetTextureBlendMode(sdl, blend);
-      SDL_SetTextureColorMod(sdl, 255, 255, 255);
-      SDL_SetTextureAlphaMod(sdl, 255);
-      SDL_RenderGeometry(target.renderer(), sdl, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
-                         batch.indices.data(), static_cast<int>(batch.indices.size()));
-      RecordGeometry(sdl, blend, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
-                     batch.indices.data(), static_cast<int>(batch.indices.size()));
+    PlaceParticles(system, now, quads);
+    if (quads.empty()) continue;
+    const bool additive = system.mode == 0;
+    if (additive && target.Software() && gComposeLight) {
+      ComposeLight(target, system, quads);
+    } else {
+      DrawParticleQuads(target, system, quads, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     }
   }
 }
@@ -526,20 +610,31 @@ void RenderTarget::DropTextures() {
   textures_.clear();
   for (auto& entry : sized_) SDL_DestroyTexture(entry.second.second);
   sized_.clear();
+  glows_.clear();
+  if (lightLayer_) SDL_DestroyTexture(lightLayer_);
+  lightLayer_ = nullptr;
 }
+
+namespace {
+// The picture shrunk to w x h; the caller frees it.
+SDL_Surface* ShrunkPicture(const Image& image, int w, int h) {
+  // The full-size pixels are gone once uploaded; a small picture is quick to read again.
+  SDL_Surface* full = image.surface;
+  if (!full) full = DecodePicture(image.resolved);
+  if (!full) full = MakePlaceholder();
+  if (!full) return nullptr;
+  SDL_Surface* small = ShrinkByArea(full, w, h);
+  if (full != image.surface) SDL_FreeSurface(full);
+  return small;
+}
+}  // namespace
 
 SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<Image>& image, int w, int h) {
   if (!image || w < 1 || h < 1) return nullptr;
   const auto key = std::make_tuple(image.get(), w, h);
   auto it = sized_.find(key);
   if (it != sized_.end()) return it->second.second;
-  // The full-size pixels are gone once uploaded; a small picture is quick to read again.
-  SDL_Surface* full = image->surface;
-  if (!full) full = DecodePicture(image->resolved);
-  if (!full) full = MakePlaceholder();
-  if (!full) return nullptr;
-  SDL_Surface* small = ShrinkByArea(full, w, h);
-  if (full != image->surface) SDL_FreeSurface(full);
+  SDL_Surface* small = ShrunkPicture(*image, w, h);
   if (!small) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, small);
   SDL_FreeSurface(small);
@@ -547,6 +642,48 @@ SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<Image>& image, int w
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   sized_.emplace(key, std::make_pair(image, texture));
   return texture;
+}
+
+const RenderTarget::Glow* RenderTarget::GlowFor(const std::shared_ptr<Image>& image, int w, int h) {
+  if (!image || w < 1 || h < 1) return nullptr;
+  const auto key = std::make_tuple(image.get(), w, h);
+  auto it = glows_.find(key);
+  if (it != glows_.end()) return &it->second.second;
+  SDL_Surface* small = ShrunkPicture(*image, w, h);
+  if (!small) return nullptr;
+  Glow glow;
+  glow.w = w;
+  glow.h = h;
+  const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  glow.rgb.assign(plane * 3, 0.0f);
+  for (int y = 0; y < h; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(small->pixels) + y * small->pitch);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = row[x];
+      const float alpha = static_cast<float>(p >> 24) / (255.0f * 255.0f);
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+      glow.rgb[at] = static_cast<float>((p >> 16) & 0xFF) * alpha;
+      glow.rgb[plane + at] = static_cast<float>((p >> 8) & 0xFF) * alpha;
+      glow.rgb[2 * plane + at] = static_cast<float>(p & 0xFF) * alpha;
+    }
+  }
+  SDL_FreeSurface(small);
+  return &glows_.emplace(key, std::make_pair(image, std::move(glow))).first->second.second;
+}
+
+SDL_Texture* RenderTarget::LightLayer() {
+  if (!lightLayer_) {
+    lightLayer_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
+    if (lightLayer_) SDL_SetTextureBlendMode(lightLayer_, SDL_BLENDMODE_ADD);
+  }
+  return lightLayer_;
+}
+
+RenderTarget::RenderTarget(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info{};
+  software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<Image>& image) {
@@ -711,3 +848,5 @@ bool EngineRenderPixels(std::vector<std::uint32_t>& pixels) {
   }
   return true;
 }
+
+void EngineSetLightComposedOnProcessor(bool on) { gv::gComposeLight = on; }

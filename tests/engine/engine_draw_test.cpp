@@ -275,6 +275,60 @@ TEST_F(EngineDrawTest, ParticlesMoveWithinTheirDirectionRange) {
   EXPECT_GT(lit, 20);
 }
 
+// On a software renderer additive particles are summed into one light layer
+// instead of drawn one by one: the picture must be the one the particles give
+// drawn singly, at the screen's edges too, and never lose a particle's light.
+TEST_F(EngineDrawTest, ComposedLightShowsWhatEachParticleDrawnAloneWould) {
+  // A soft round glow, brightest in the middle, and a reddish tint.
+  constexpr int kSide = 16;
+  std::vector<std::uint32_t> glow(kSide * kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float dx = (x + 0.5f - kSide / 2.0f) / (kSide / 2.0f), dy = (y + 0.5f - kSide / 2.0f) / (kSide / 2.0f);
+      const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+      glow[y * kSide + x] = static_cast<std::uint32_t>(a * 255) << 24 | 0xFFC0A0u;
+    }
+  }
+  WriteFile(Path("data/particle_glow.dds"), PixelsDds(kSide, kSide, glow));
+  SolidSprite("data/background.png", 0x203040ff, {0, 0}, {20, 15});
+  const iHandle system = iParticleCreate("data\\particle_glow.dds", 10);
+  iParticleRenderModeSet(system, 0);
+  iParticleLifeTimeSet(system, 1);
+  iParticleColorSet(system, {1, 1, 1}, {0.6f, 0.85f, 0.95f});
+  iParticleShow(system);
+  const iHandle emitter = iParticleEmitterCreate(system);
+  iParticleEmitterDirectionSet(emitter, {-1, -1, 0}, {1, 1, 0});
+  iParticleEmitterScaleSet(emitter, {4, 4}, {4, 4});
+  // In the middle, across the left edge and past the bottom right corner.
+  for (const iVector3 at : {iVector3{0, 0, 0}, iVector3{-4, 1, 0}, iVector3{3.9f, -4.9f, 0}}) {
+    iParticleEmitterLocationSet(emitter, at);
+    iParticleEmitterEmit(emitter, 25, 1);
+  }
+  for (int frame = 0; frame < 12; ++frame) HostRunFrame();
+
+  const auto composed = Render();
+  EngineSetLightComposedOnProcessor(false);
+  const auto single = Render();
+  EngineSetLightComposedOnProcessor(true);
+
+  int lit = 0, far = 0;
+  for (std::size_t i = 0; i < single.size(); ++i) {
+    lit += single[i] != 0xff203040u;
+    for (int shift : {0, 8, 16}) {
+      const int a = static_cast<int>((composed[i] >> shift) & 0xFF), b = static_cast<int>((single[i] >> shift) & 0xFF);
+      // Drawn singly each particle's share is rounded down twice (under 2 a
+      // particle, 25 of them overlap at most); summed, only once. Light moved
+      // or lost shows as a composed pixel darker than the single one.
+      if (a < b || a - b > 2 * 25) {
+        ++far;
+        ADD_FAILURE() << "pixel " << i % 800 << "," << i / 800 << " composed " << a << " single " << b;
+      }
+    }
+  }
+  EXPECT_GT(lit, 2000);
+  EXPECT_EQ(far, 0);
+}
+
 TEST_F(EngineDrawTest, ParticleCapacityAndDestroy) {
   const iHandle system = iParticleCreate("data\\particle_dot.dds", 1);
   const iHandle emitter = iParticleEmitterCreate(system);

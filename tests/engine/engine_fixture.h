@@ -107,8 +107,8 @@ inline Bytes SolidPng(int width, int height, std::uint32_t rgba) {
   return PatternPng(width, height, [rgba](int, int) { return rgba; });
 }
 
-// An uncompressed 32-bit DDS (BGRA bytes) of one colour 0xAARRGGBB.
-inline Bytes SolidDds(int width, int height, std::uint32_t argb) {
+// An uncompressed 32-bit DDS (BGRA bytes) of these pixels, 0xAARRGGBB by rows.
+inline Bytes PixelsDds(int width, int height, const std::vector<std::uint32_t>& argb) {
   Bytes d{'D', 'D', 'S', ' '};
   Put32(d, 124);
   Put32(d, 0x1 | 0x2 | 0x4 | 0x1000);
@@ -128,8 +128,13 @@ inline Bytes SolidDds(int width, int height, std::uint32_t argb) {
   Put32(d, 0xff000000);
   Put32(d, 0x1000);
   for (int i = 0; i < 4; ++i) Put32(d, 0);
-  for (int i = 0; i < width * height; ++i) Put32(d, argb);
+  for (std::uint32_t pixel : argb) Put32(d, pixel);
   return d;
+}
+
+// The same of one colour.
+inline Bytes SolidDds(int width, int height, std::uint32_t argb) {
+  return PixelsDds(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), argb));
 }
 
 struct GlyphSpec {
