@@ -792,9 +792,8 @@ namespace {
 bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* surface, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, Z_NO_COMPRESSION);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
@@ -805,9 +804,9 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* s
   return true;
 }
 
-// An RGB PNG of the 32-bit surface. Quick deflate (runs only, on rows stored
-// as differences): a screenshot is taken between frames, and a few more bytes
-// on disk cost nothing.
+// An RGB PNG of the 32-bit surface, stored without compression: a screenshot
+// is taken between frames (by the runner, for tests and tools), where even
+// the quickest deflate took most of its time; 1.4 MB on disk cost nothing.
 bool WritePng(SDL_Surface* surface, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
