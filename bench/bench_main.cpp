@@ -3,11 +3,12 @@
 // Every figure is measured in a child process of its own (this executable
 // started again with --child MODE), so one figure's caches, windows and heap
 // never colour another's, and each is taken several times; the table shows
-// medians. CPU figures come from the process's CPU clock (user + system of
-// every thread, so a renderer's or mixer's helper threads count), wall figures
-// from the monotonic clock; on a shared machine the CPU figures are the ones
-// to judge by. Window figures use the display SDL finds (run under
-// Xvfb for software OpenGL) or SDL's dummy video driver when there is none.
+// medians, and for the two ratios of frame costs each side's fastest run. CPU
+// figures come from the process's CPU clock (user + system of every thread,
+// so a renderer's or mixer's helper threads count), wall figures from the
+// monotonic clock; on a shared machine the CPU figures are the ones to judge
+// by. Window figures use the display SDL finds (run under Xvfb for software
+// OpenGL) or SDL's dummy video driver when there is none.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -416,7 +417,7 @@ int Parent(int runs) {
   if (!haveDisplay) setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::cout << "grimvale-bench: game folder " << gGameDir << ", window figures on "
             << (haveDisplay ? std::string("display ") + display : std::string("SDL's dummy video driver"))
-            << ", medians of " << runs << " runs\n"
+            << ", medians of " << runs << " runs (ratios: fastest runs)\n"
             << std::flush;
   std::vector<Row> rows;
 
@@ -438,7 +439,11 @@ int Parent(int runs) {
                   Fixed(ratio, 2) + " (" + Fixed(Median(engineMs), 2) + " / " + Fixed(Median(plainMs), 2) + " ms)",
                   "about 1.2", ratio <= 1.25});
 
-  // Two cases run alternately, so a busy spell of the machine weighs on both.
+  // Two cases run alternately, so a busy spell of the machine weighs on both,
+  // each judged by its fastest run: on a shared virtual machine a whole
+  // process can run at half speed (its pages, its core's neighbours), and a
+  // median of a few runs then compares one case's slow runs with the other's
+  // fast ones. Noise only ever adds time.
   auto compare = [&](const char* figure, const std::string& mode, const char* base, const char* more,
                      const std::string& key, const char* unit, int digits, const char* goal, double bound) {
     std::vector<double> a, b;
@@ -450,9 +455,11 @@ int Parent(int runs) {
         b.push_back(y.values[key]);
       }
     }
-    const double ratio = Median(b) / Median(a);
+    const double fastA = a.empty() ? NAN : *std::min_element(a.begin(), a.end());
+    const double fastB = b.empty() ? NAN : *std::min_element(b.begin(), b.end());
+    const double ratio = fastB / fastA;
     rows.push_back({figure,
-                    Fixed(ratio, 2) + " (" + Fixed(Median(b), digits) + " / " + Fixed(Median(a), digits) + " " + unit + ")",
+                    Fixed(ratio, 2) + " (" + Fixed(fastB, digits) + " / " + Fixed(fastA, digits) + " " + unit + ")",
                     goal, ratio <= bound});
   };
   compare("frame with 16 souls / with none (loop + draw, CPU)", "souls", "0", "16", "frame_ms", "ms", 2, "<= 1.10",
