@@ -3,12 +3,13 @@
 // Every figure is measured in a child process of its own (this executable
 // started again with --child MODE), so one figure's caches, windows and heap
 // never colour another's, and each is taken several times; the table shows
-// medians, and for the two ratios of frame costs each side's fastest run. CPU
-// figures come from the process's CPU clock (user + system of every thread,
-// so a renderer's or mixer's helper threads count), wall figures from the
-// monotonic clock; on a shared machine the CPU figures are the ones to judge
-// by. Window figures use the display SDL finds (run under Xvfb for software
-// OpenGL) or SDL's dummy video driver when there is none.
+// medians, and for the ratio of frame costs with four times the objects each
+// side's fastest run (the souls are compared inside one process). CPU figures
+// come from the process's CPU clock (user + system of every thread, so a
+// renderer's or mixer's helper threads count), wall figures from the monotonic
+// clock; on a shared machine the CPU figures are the ones to judge by. Window
+// figures use the display SDL finds (run under Xvfb for software OpenGL) or
+// SDL's dummy video driver when there is none.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -228,24 +229,56 @@ int ChildDraw() {
   return 0;
 }
 
-// A frame of the level as a window would show it: the frame loop plus a full
-// draw, with `souls` souls in view; the hero stands still meanwhile.
+// A frame of the level as a window would show it (the frame loop plus a full
+// draw) without souls and with `souls` souls in view, all in one process: a
+// whole process on a shared virtual machine can run at half the speed of the
+// next, more than the souls cost. The hero stands still meanwhile. The loop is
+// timed without souls, then with them; each frame with them is drawn twice,
+// once with the souls' particles shown and once hidden, in turns.
 int ChildSouls(int souls) {
   StartGame(true);
   long frame = 1;
   RunTo(frame, 300);
+  RunTo(frame, 320, false);
+  double c0 = Cpu();
+  long first = frame;
+  RunTo(frame, 380, false);
+  const double loopNone = (Cpu() - c0) / static_cast<double>(frame - first);
   AddSouls(souls);
   Offscreen off;
-  RunTo(frame, 340, false);
+  RunTo(frame, 420, false);
   off.Draw();
-  const double c0 = Cpu();
-  const long first = frame;
-  for (; frame <= 460; ++frame) {
+  const auto show = [](bool on) {
+    for (auto& bonus : Game->Bonuses) {
+      auto* soul = dynamic_cast<TSoul*>(bonus.get());
+      if (!soul) continue;
+      if (on) {
+        iParticleShow(soul->Particles);
+      } else {
+        iParticleHide(soul->Particles);
+      }
+    }
+  };
+  double loopSouls = 0, drawSouls = 0, drawNone = 0;
+  first = frame;
+  for (; frame <= 540; ++frame) {
     Drive(frame, false);
+    c0 = Cpu();
     HostRunFrame();
-    off.Draw();
+    loopSouls += Cpu() - c0;
+    for (const bool shown : {frame % 2 == 0, frame % 2 != 0}) {
+      show(shown);
+      c0 = Cpu();
+      off.Draw();
+      (shown ? drawSouls : drawNone) += Cpu() - c0;
+    }
+    show(true);
   }
-  Print("frame_ms", (Cpu() - c0) / static_cast<double>(frame - first) * 1000);
+  const double n = static_cast<double>(frame - first);
+  const double none = (loopNone + drawNone / n) * 1000, with = (loopSouls + drawSouls) / n * 1000;
+  Print("none_ms", none);
+  Print("souls_ms", with);
+  Print("ratio", with / none);
   Print("particles", EngineParticleCount());
   // To look at the souls: GRIMVALE_BENCH_SHOT=file.png grimvale-bench --child souls 16
   if (const char* shot = std::getenv("GRIMVALE_BENCH_SHOT")) EngineSaveScreenshot(shot);
@@ -417,7 +450,7 @@ int Parent(int runs) {
   if (!haveDisplay) setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::cout << "grimvale-bench: game folder " << gGameDir << ", window figures on "
             << (haveDisplay ? std::string("display ") + display : std::string("SDL's dummy video driver"))
-            << ", medians of " << runs << " runs (ratios: fastest runs)\n"
+            << ", medians of " << runs << " runs\n"
             << std::flush;
   std::vector<Row> rows;
 
@@ -462,8 +495,21 @@ int Parent(int runs) {
                     Fixed(ratio, 2) + " (" + Fixed(fastB, digits) + " / " + Fixed(fastA, digits) + " " + unit + ")",
                     goal, ratio <= bound});
   };
-  compare("frame with 16 souls / with none (loop + draw, CPU)", "souls", "0", "16", "frame_ms", "ms", 2, "<= 1.10",
-          1.10);
+  {
+    // Each run compares the two in one process; the table shows the medians.
+    std::vector<double> none, with, ratios;
+    for (int i = 0; i < runs; ++i) {
+      ChildResult r = RunChild({"souls", "16"});
+      if (!r.ok) continue;
+      none.push_back(r.values["none_ms"]);
+      with.push_back(r.values["souls_ms"]);
+      ratios.push_back(r.values["ratio"]);
+    }
+    const double ratio = Median(ratios);
+    rows.push_back({"frame with 16 souls / with none (loop + draw, CPU)",
+                    Fixed(ratio, 2) + " (" + Fixed(Median(with), 2) + " / " + Fixed(Median(none), 2) + " ms)",
+                    "<= 1.10", ratio <= 1.10});
+  }
   compare("game frame with 4x objects / 1x (CPU)", "scaling", "1", "4", "frame_us", "us", 1, "<= 4.5", 4.5);
 
   std::vector<double> firstWall, firstCpu;
