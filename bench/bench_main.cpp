@@ -123,7 +123,7 @@ struct Offscreen {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     surface = SDL_CreateRGBSurfaceWithFormat(0, gv::kScreenW, gv::kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = SDL_CreateSoftwareRenderer(surface);
-    target = std::make_unique<gv::RenderTarget>(renderer);
+    target = std::make_unique<gv::RenderTarget>(renderer, surface);
   }
   ~Offscreen() {
     target.reset();

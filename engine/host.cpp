@@ -326,7 +326,7 @@ void OpenWindow() {
     std::cerr << "grimvale: cannot draw into the window: " << SDL_GetError() << std::endl;
     return;
   }
-  h.target = std::make_unique<RenderTarget>(h.renderer);
+  h.target = std::make_unique<RenderTarget>(h.renderer, nullptr, h.window);
 }
 
 void StopEngine() {

@@ -189,7 +189,9 @@ std::size_t PixelMemoryKeptBytes();
 // A renderer plus the SDL textures made for it from the cached resources.
 class RenderTarget {
  public:
-  explicit RenderTarget(SDL_Renderer* renderer);
+  // `memory` is the surface a software renderer draws into, when known;
+  // `window` the window whose surface it draws into.
+  explicit RenderTarget(SDL_Renderer* renderer, SDL_Surface* memory = nullptr, SDL_Window* window = nullptr);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
@@ -220,6 +222,10 @@ class RenderTarget {
   const Glow* GlowFor(const std::shared_ptr<Image>& image, int w, int h);
   // Whether the renderer draws on the processor (SDL's software renderer).
   bool Software() const { return software_; }
+  // The 32-bit xRGB pixels the renderer is drawing into right now, once what
+  // it was asked to draw so far is done; null when they are out of reach (a
+  // GPU, a texture as target, another layout).
+  SDL_Surface* PixelsInMemory();
   // A screen-sized streaming texture, added onto the picture, for light
   // composed on the processor.
   SDL_Texture* LightLayer();
@@ -229,6 +235,8 @@ class RenderTarget {
 
  private:
   SDL_Renderer* renderer_;
+  SDL_Surface* memory_ = nullptr;
+  SDL_Window* window_ = nullptr;
   bool software_ = false;
   SDL_Texture* lightLayer_ = nullptr;
   std::vector<float> lightScratch_;

@@ -21,8 +21,8 @@
 #include "engine/internal.h"
 
 namespace gv {
-// See EngineSetLightComposedOnProcessor.
-bool gComposeLight = true;
+// See EngineSetLightDrawing.
+LightDrawing gLightDrawing = LightDrawing::Composed;
 
 Image::~Image() {
   if (surface) SDL_FreeSurface(surface);
@@ -376,6 +376,28 @@ void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std:
       AddScaled(to + 2 * plane, from + 2 * glowPlane, mb, n);
     }
   }
+  // Straight onto the picture where it lies in reach: the layer's own copy
+  // and SDL's general blending cost more than composing the light.
+  SDL_Surface* picture = gLightDrawing == LightDrawing::Composed ? target.PixelsInMemory() : nullptr;
+  if (picture) {
+    if (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0) return;
+    for (int y = 0; y < bh; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(picture->pixels) +
+                                                   static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(picture->pitch)) +
+                  x0;
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+      for (int x = 0; x < bw; ++x) {
+        const std::uint32_t p = row[x];
+        const auto add = [](std::uint32_t channel, float light) {
+          return std::min<std::uint32_t>(255u, channel + static_cast<std::uint32_t>(std::min(light, 255.0f)));
+        };
+        row[x] = (p & 0xFF000000u) | add((p >> 16) & 0xFF, sum[at + x]) << 16 |
+                 add((p >> 8) & 0xFF, sum[plane + at + x]) << 8 | add(p & 0xFF, sum[2 * plane + at + x]);
+      }
+    }
+    if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
+    return;
+  }
   std::vector<std::uint32_t>& pixels = target.LightPixels();
   pixels.resize(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
   const auto channel = [](float v) { return static_cast<std::uint32_t>(std::min(v, 255.0f)); };
@@ -399,7 +421,7 @@ void DrawParticles(RenderTarget& target) {
     PlaceParticles(system, now, quads);
     if (quads.empty()) continue;
     const bool additive = system.mode == 0;
-    if (additive && target.Software() && gComposeLight) {
+    if (additive && target.Software() && gLightDrawing != LightDrawing::Quads) {
       ComposeLight(target, system, quads);
     } else {
       DrawParticleQuads(target, system, quads, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -681,7 +703,27 @@ SDL_Texture* RenderTarget::LightLayer() {
   return lightLayer_;
 }
 
-RenderTarget::RenderTarget(SDL_Renderer* renderer) : renderer_(renderer) {
+SDL_Surface* RenderTarget::PixelsInMemory() {
+  if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+  SDL_Surface* surface = memory_ ? memory_ : (window_ ? SDL_GetWindowSurface(window_) : nullptr);
+  if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0xFF0000u ||
+      surface->format->Gmask != 0xFF00u || surface->format->Bmask != 0xFFu) {
+    return nullptr;
+  }
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer_, &viewport);
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  if (viewport.x != 0 || viewport.y != 0 || viewport.w != surface->w || viewport.h != surface->h || sx != 1 ||
+      sy != 1 || SDL_RenderIsClipEnabled(renderer_)) {
+    return nullptr;
+  }
+  SDL_RenderFlush(renderer_);
+  return surface;
+}
+
+RenderTarget::RenderTarget(SDL_Renderer* renderer, SDL_Surface* memory, SDL_Window* window)
+    : renderer_(renderer), memory_(memory), window_(window) {
   SDL_RendererInfo info{};
   software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -777,7 +819,7 @@ RenderTarget* OffscreenTarget() {
     if (!off->surface) return nullptr;
     off->renderer = SDL_CreateSoftwareRenderer(off->surface);
     if (!off->renderer) return nullptr;
-    off->target = std::make_unique<RenderTarget>(off->renderer);
+    off->target = std::make_unique<RenderTarget>(off->renderer, off->surface);
     gOffscreen = std::move(off);
   }
   return gOffscreen->target.get();
@@ -848,4 +890,4 @@ bool EngineRenderPixels(std::vector<std::uint32_t>& pixels) {
   return true;
 }
 
-void EngineSetLightComposedOnProcessor(bool on) { gv::gComposeLight = on; }
+void EngineSetLightDrawing(LightDrawing how) { gv::gLightDrawing = how; }

@@ -307,10 +307,13 @@ TEST_F(EngineDrawTest, ComposedLightShowsWhatEachParticleDrawnAloneWould) {
   for (int frame = 0; frame < 12; ++frame) HostRunFrame();
 
   const auto composed = Render();
-  EngineSetLightComposedOnProcessor(false);
+  EngineSetLightDrawing(LightDrawing::ComposedLayer);
+  const auto layered = Render();
+  EngineSetLightDrawing(LightDrawing::Quads);
   const auto single = Render();
-  EngineSetLightComposedOnProcessor(true);
+  EngineSetLightDrawing(LightDrawing::Composed);
 
+  EXPECT_TRUE(layered == composed) << "the light layer as a texture adds other light than onto the pixels";
   int lit = 0, far = 0;
   for (std::size_t i = 0; i < single.size(); ++i) {
     lit += single[i] != 0xff203040u;
