@@ -26,7 +26,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -415,20 +414,18 @@ ChildResult RunChild(const std::vector<std::string>& args) {
   return result;
 }
 
-// Median of one value over `runs` children.
-double MedianOf(const std::vector<std::string>& args, const std::string& key, int runs,
-                std::function<double(const ChildResult&)> pick = nullptr) {
-  std::vector<double> values;
+// Every value the child prints, over `runs` runs of it (failed runs left
+// out); "wait_s" is the time from its start to its "shown_at" mark.
+using Series = std::map<std::string, std::vector<double>>;
+Series Collect(const std::vector<std::string>& args, int runs) {
+  Series series;
   for (int i = 0; i < runs; ++i) {
     ChildResult r = RunChild(args);
     if (!r.ok) continue;
-    if (pick) {
-      values.push_back(pick(r));
-    } else if (r.values.count(key)) {
-      values.push_back(r.values[key]);
-    }
+    for (const auto& [key, value] : r.values) series[key].push_back(value);
+    if (r.values.count("shown_at")) series["wait_s"].push_back(r.values["shown_at"] - r.startedAt);
   }
-  return Median(values);
+  return series;
 }
 
 struct Row {
@@ -454,22 +451,14 @@ int Parent(int runs) {
             << std::flush;
   std::vector<Row> rows;
 
-  const double fps = MedianOf({"headless-fps"}, "fps", runs);
+  const double fps = Median(Collect({"headless-fps"}, runs)["fps"]);
   rows.push_back({"headless frames/s, busy level (CPU time)", Fixed(fps, 0), ">= 150000", fps >= 150000});
 
-  std::vector<double> engineMs, plainMs, ratios, shotMs, shotCpuMs;
-  for (int i = 0; i < runs; ++i) {
-    ChildResult r = RunChild({"draw"});
-    if (!r.ok) continue;
-    engineMs.push_back(r.values["engine_ms"]);
-    plainMs.push_back(r.values["plain_ms"]);
-    ratios.push_back(r.values["ratio"]);
-    shotMs.push_back(r.values["screenshot_ms"]);
-    shotCpuMs.push_back(r.values["screenshot_cpu_ms"]);
-  }
-  const double ratio = Median(ratios);
+  Series draw = Collect({"draw"}, runs);
+  const double ratio = Median(draw["ratio"]);
   rows.push_back({"level frame draw: engine / plain SDL2 (software renderer)",
-                  Fixed(ratio, 2) + " (" + Fixed(Median(engineMs), 2) + " / " + Fixed(Median(plainMs), 2) + " ms)",
+                  Fixed(ratio, 2) + " (" + Fixed(Median(draw["engine_ms"]), 2) + " / " +
+                      Fixed(Median(draw["plain_ms"]), 2) + " ms)",
                   "about 1.2", ratio <= 1.25});
 
   // Two cases run alternately, so a busy spell of the machine weighs on both,
@@ -495,64 +484,38 @@ int Parent(int runs) {
                     Fixed(ratio, 2) + " (" + Fixed(fastB, digits) + " / " + Fixed(fastA, digits) + " " + unit + ")",
                     goal, ratio <= bound});
   };
-  {
-    // Each run compares the two in one process; the table shows the medians.
-    std::vector<double> none, with, ratios;
-    for (int i = 0; i < runs; ++i) {
-      ChildResult r = RunChild({"souls", "16"});
-      if (!r.ok) continue;
-      none.push_back(r.values["none_ms"]);
-      with.push_back(r.values["souls_ms"]);
-      ratios.push_back(r.values["ratio"]);
-    }
-    const double ratio = Median(ratios);
-    rows.push_back({"frame with 16 souls / with none (loop + draw, CPU)",
-                    Fixed(ratio, 2) + " (" + Fixed(Median(with), 2) + " / " + Fixed(Median(none), 2) + " ms)",
-                    "<= 1.10", ratio <= 1.10});
-  }
+  // Each run compares the two in one process; the table shows the medians.
+  Series souls = Collect({"souls", "16"}, runs);
+  const double soulsRatio = Median(souls["ratio"]);
+  rows.push_back({"frame with 16 souls / with none (loop + draw, CPU)",
+                  Fixed(soulsRatio, 2) + " (" + Fixed(Median(souls["souls_ms"]), 2) + " / " +
+                      Fixed(Median(souls["none_ms"]), 2) + " ms)",
+                  "<= 1.10", soulsRatio <= 1.10});
   compare("game frame with 4x objects / 1x (CPU)", "scaling", "1", "4", "frame_us", "us", 1, "<= 4.5", 4.5);
 
-  std::vector<double> firstWall, firstCpu;
-  for (int i = 0; i < runs; ++i) {
-    ChildResult r = RunChild({"first-frame"});
-    if (!r.ok) continue;
-    firstWall.push_back(r.values["shown_at"] - r.startedAt);
-    firstCpu.push_back(r.values["cpu_s"]);
-  }
+  Series first = Collect({"first-frame"}, runs);
+  const double firstCpu = Median(first["cpu_s"]);
   // The machine is shared: CPU time is what the game spends, wall time what it waited too.
   rows.push_back({"first menu frame after start (CPU; wall)",
-                  Fixed(Median(firstCpu), 3) + " s; " + Fixed(Median(firstWall), 3) + " s", "<= 0.3 s",
-                  Median(firstCpu) <= 0.3});
+                  Fixed(firstCpu, 3) + " s; " + Fixed(Median(first["wait_s"]), 3) + " s", "<= 0.3 s",
+                  firstCpu <= 0.3});
 
-  std::vector<double> build, buildCpu, peak, rss;
-  for (int i = 0; i < runs; ++i) {
-    ChildResult r = RunChild({"level"});
-    if (!r.ok) continue;
-    build.push_back(r.values["build_s"]);
-    buildCpu.push_back(r.values["build_cpu_s"]);
-    peak.push_back(r.values["peak_mb"]);
-    rss.push_back(r.values["rss_mb"]);
-  }
+  Series level = Collect({"level"}, runs);
+  const double buildCpu = Median(level["build_cpu_s"]), peak = Median(level["peak_mb"]);
   rows.push_back({"level build to its first frame (CPU; wall)",
-                  Fixed(Median(buildCpu), 3) + " s; " + Fixed(Median(build), 3) + " s", "<= 0.1 s",
-                  Median(buildCpu) <= 0.1});
+                  Fixed(buildCpu, 3) + " s; " + Fixed(Median(level["build_s"]), 3) + " s", "<= 0.1 s",
+                  buildCpu <= 0.1});
   rows.push_back({"memory in a level: peak RSS (RSS now)",
-                  Fixed(Median(peak), 0) + " MB (" + Fixed(Median(rss), 0) + " MB)", "<= 120 MB", Median(peak) <= 120});
+                  Fixed(peak, 0) + " MB (" + Fixed(Median(level["rss_mb"]), 0) + " MB)", "<= 120 MB", peak <= 120});
 
-  std::vector<double> cpuPct, presents;
-  for (int i = 0; i < runs; ++i) {
-    ChildResult r = RunChild({"still-menu"});
-    if (!r.ok) continue;
-    cpuPct.push_back(r.values["cpu_pct"]);
-    presents.push_back(r.values["presents_per_60"]);
-  }
-  rows.push_back({"main menu left alone: CPU (% of a core)", Fixed(Median(cpuPct), 1) + " %", "<= 10 %",
-                  Median(cpuPct) <= 10});
-  rows.push_back({"main menu left alone: frames presented per 60", Fixed(Median(presents), 0), "0",
-                  Median(presents) == 0});
+  Series still = Collect({"still-menu"}, runs);
+  const double cpuPct = Median(still["cpu_pct"]), presents = Median(still["presents_per_60"]);
+  rows.push_back({"main menu left alone: CPU (% of a core)", Fixed(cpuPct, 1) + " %", "<= 10 %", cpuPct <= 10});
+  rows.push_back({"main menu left alone: frames presented per 60", Fixed(presents, 0), "0", presents == 0});
+  const double shotCpu = Median(draw["screenshot_cpu_ms"]);
   rows.push_back({"screenshot of the busy level (CPU; wall)",
-                  Fixed(Median(shotCpuMs), 1) + " ms; " + Fixed(Median(shotMs), 1) + " ms", "<= 10 ms",
-                  Median(shotCpuMs) <= 10});
+                  Fixed(shotCpu, 1) + " ms; " + Fixed(Median(draw["screenshot_ms"]), 1) + " ms", "<= 10 ms",
+                  shotCpu <= 10});
 
   std::size_t width = 0;
   for (const Row& row : rows) width = std::max(width, row.figure.size());

@@ -307,20 +307,19 @@ void OpenWindow() {
     return;
   }
   const std::string driver = EnvText("SDL_RENDER_DRIVER");
-  if (ChooseSoftwareDrawing(driver, EnvText("LIBGL_ALWAYS_SOFTWARE"), GpuDeviceNodePresent())) {
-    h.renderer = CreateSoftwareRenderer(h.window);
-  } else {
+  if (!ChooseSoftwareDrawing(driver, EnvText("LIBGL_ALWAYS_SOFTWARE"), GpuDeviceNodePresent())) {
     h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // A GPU device is no promise that OpenGL uses it (Xvfb never does): ask
-    // OpenGL itself, unless the player chose the driver.
+    // OpenGL itself, unless the player chose the driver. The software
+    // renderer then starts on a fresh window, not on the OpenGL one.
     if (h.renderer && driver.empty() && IsSoftwareGl(GlRendererOf(h.renderer))) {
       SDL_DestroyRenderer(h.renderer);
       SDL_DestroyWindow(h.window);
       h.renderer = nullptr;
       h.window = CreateGameWindow(h.windowScale);
-      if (h.window) h.renderer = CreateSoftwareRenderer(h.window);
     }
   }
+  // Software by choice, after OpenGL on the processor, or when OpenGL failed.
   if (h.window && !h.renderer) h.renderer = CreateSoftwareRenderer(h.window);
   if (!h.renderer) {
     std::cerr << "grimvale: cannot draw into the window: " << SDL_GetError() << std::endl;
@@ -544,7 +543,6 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args, boo
 }  // namespace
 
 bool HostHeadless() { return H().options.headless; }
-
 
 bool AudioOpen() { return H().audioOpen; }
 RenderTarget* WindowTarget() { return H().target.get(); }
@@ -1058,10 +1056,8 @@ bool ChooseSoftwareDrawing(const std::string& renderDriver, const std::string& g
 }
 
 bool IsSoftwareGl(const std::string& glRenderer) {
-  std::string lower = glRenderer;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
-    if (lower.find(name) != std::string::npos) return true;
+    if (strcasestr(glRenderer.c_str(), name)) return true;
   }
   return false;
 }

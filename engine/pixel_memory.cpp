@@ -113,14 +113,15 @@ std::size_t BigSize(void* p) {
   return it == pool.blocks.end() ? 0 : it->second;
 }
 
-void ReleaseBig(void* block) {
+// Takes back one of our blocks; false for memory from malloc.
+bool ReleaseBig(void* block) {
   Pool& pool = ThePool();
   std::size_t mapped = 0;
   std::multimap<std::size_t, void*> evicted;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     auto it = pool.blocks.find(block);
-    if (it == pool.blocks.end()) return;
+    if (it == pool.blocks.end()) return false;
     mapped = it->second;
     pool.blocks.erase(it);
     pool.kept.emplace(mapped, block);
@@ -134,6 +135,7 @@ void ReleaseBig(void* block) {
     }
   }
   for (const auto& [size, gone] : evicted) Unmap(gone, size);
+  return true;
 }
 
 void* Malloc(std::size_t size) { return size >= kBigBlock ? TakeBig(size, false) : std::malloc(size); }
@@ -145,12 +147,7 @@ void* Calloc(std::size_t count, std::size_t size) {
 }
 
 void Free(void* p) {
-  if (!p) return;
-  if (BigSize(p)) {
-    ReleaseBig(p);
-  } else {
-    std::free(p);
-  }
+  if (p && !ReleaseBig(p)) std::free(p);
 }
 
 void* Realloc(void* p, std::size_t size) {

@@ -328,6 +328,9 @@ void DrawParticleQuads(RenderTarget& target, const ParticleSystem& system, const
   }
 }
 
+// Summed light as a colour byte: what an additive draw of it adds, at most white.
+std::uint32_t LightByte(float light) { return static_cast<std::uint32_t>(std::min(light, 255.0f)); }
+
 void AddScaled(float* __restrict to, const float* __restrict from, float factor, int n) {
   for (int i = 0; i < n; ++i) to[i] += from[i] * factor;
 }
@@ -348,8 +351,6 @@ void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std:
   }
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, kScreenW), y1 = std::min(y1, kScreenH);
   if (x0 >= x1 || y0 >= y1) return;
-  SDL_Texture* layer = target.LightLayer();
-  if (!layer) return;
   const int bw = x1 - x0, bh = y1 - y0;
   // Three planes (red, green, blue) of the bounds' size.
   const std::size_t plane = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
@@ -388,9 +389,7 @@ void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std:
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
       for (int x = 0; x < bw; ++x) {
         const std::uint32_t p = row[x];
-        const auto add = [](std::uint32_t channel, float light) {
-          return std::min<std::uint32_t>(255u, channel + static_cast<std::uint32_t>(std::min(light, 255.0f)));
-        };
+        const auto add = [](std::uint32_t channel, float light) { return std::min(255u, channel + LightByte(light)); };
         row[x] = (p & 0xFF000000u) | add((p >> 16) & 0xFF, sum[at + x]) << 16 |
                  add((p >> 8) & 0xFF, sum[plane + at + x]) << 8 | add(p & 0xFF, sum[2 * plane + at + x]);
       }
@@ -398,11 +397,12 @@ void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std:
     if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
     return;
   }
+  SDL_Texture* layer = target.LightLayer();
+  if (!layer) return;
   std::vector<std::uint32_t>& pixels = target.LightPixels();
-  pixels.resize(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
-  const auto channel = [](float v) { return static_cast<std::uint32_t>(std::min(v, 255.0f)); };
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = 0xFF000000u | channel(sum[i]) << 16 | channel(sum[plane + i]) << 8 | channel(sum[2 * plane + i]);
+  pixels.resize(plane);
+  for (std::size_t i = 0; i < plane; ++i) {
+    pixels[i] = 0xFF000000u | LightByte(sum[i]) << 16 | LightByte(sum[plane + i]) << 8 | LightByte(sum[2 * plane + i]);
   }
   const SDL_Rect area{x0, y0, bw, bh};
   if (SDL_UpdateTexture(layer, &area, pixels.data(), bw * 4) != 0) return;

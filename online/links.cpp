@@ -7,14 +7,14 @@
 
 #include "engine/host.h"
 
-namespace {
-
-std::string Trim(const std::string& s) {
+std::string TrimBlanks(const std::string& s) {
   std::size_t b = 0, e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(b, e - b);
 }
+
+namespace {
 
 bool IsWebShortcut(const std::string& name) {
   if (name.size() < 4) return false;
@@ -29,13 +29,20 @@ std::string ShortcutUrl(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.size() < 4) continue;
     std::string key = line.substr(0, 4);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (key == "URL=") return Trim(line.substr(4));
+    if (key == "URL=") return TrimBlanks(line.substr(4));
   }
   return "";
+}
+
+std::string ShortcutFileUrl(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ShortcutUrl(text.str());
 }
 
 bool OpenUrl(const std::string& url) {
@@ -53,10 +60,7 @@ bool OpenLink(const std::string& gameFileName) {
     std::fprintf(stderr, "grimvale: cannot open %s: xdg-open could not be started\n", path.c_str());
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string url = ShortcutUrl(text.str());
+  const std::string url = ShortcutFileUrl(path);
   if (url.empty()) {
     std::fprintf(stderr, "grimvale: %s holds no URL= line\n", path.c_str());
     return false;

@@ -7,6 +7,11 @@
 // The URL of a web shortcut's text: the value of its first "URL=" line (the
 // key in any case, surrounding blanks and a trailing CR dropped); "" when none.
 std::string ShortcutUrl(const std::string& text);
+// The same of a shortcut file on disk; "" when it holds none or cannot be read.
+std::string ShortcutFileUrl(const std::string& path);
+
+// The text without the blanks (spaces, tabs, CR, LF) at either end.
+std::string TrimBlanks(const std::string& text);
 
 // Opens a link file of the game folder ("moregames.url", "play.url", an exit
 // screen's link). A web shortcut opens its URL in the browser; any other file

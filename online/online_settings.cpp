@@ -2,11 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
+#include <cstdint>
 #include <fstream>
-#include <sstream>
+#include <span>
 
 #include "data/data_dir.h"
+#include "data/safe_file.h"
 #include "engine/host.h"
 #include "online/links.h"
 #include "online/score_scheme.h"
@@ -15,28 +16,15 @@ std::string ScoreServer = score_scheme::kDefaultServer;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 bool HostChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; }
 
-// Written whole next to the final name and renamed over it, so the file is
-// never half there.
-bool WriteDefaultFile(const std::string& path) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << "# The score server the game sends high scores to and opens the online table on.\n"
-        << "server=" << score_scheme::kDefaultServer << "\n";
-    if (!out.flush()) return false;
+// Written whole beside the final name, flushed and renamed over it, so the
+// file is never half there.
+void WriteText(const std::string& path, const std::string& text) {
+  std::string error;
+  if (!WriteFileDurably(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error)) {
+    std::fprintf(stderr, "grimvale: cannot write %s: %s\n", path.c_str(), error.c_str());
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
 }
 
 // The web shortcuts beside the game name the table page on the default server
@@ -48,25 +36,11 @@ void PointShortcutsAtServer() {
   for (const char* name : {"moregames.url", "play.url"}) {
     if (!HostFileExists(name)) continue;
     const std::string path = HostResolvePath(name);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string url = ShortcutUrl(text.str());
+    const std::string url = ShortcutFileUrl(path);
     if (url == wanted || url.size() < suffix.size() || url.compare(url.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;  // already right, or a link the game does not own
     }
-    const std::string temp = path + ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << "[InternetShortcut]\r\nURL=" << wanted << "\r\n";
-      if (!out.flush()) {
-        std::fprintf(stderr, "grimvale: cannot update %s\n", path.c_str());
-        continue;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::fprintf(stderr, "grimvale: cannot update %s: %s\n", path.c_str(), ec.message().c_str());
+    WriteText(path, "[InternetShortcut]\r\nURL=" + wanted + "\r\n");
   }
 }
 
@@ -115,16 +89,17 @@ std::string ReadServerSetting() {
   const std::string path = PlayerFilePath(kOnlineSettingsFile);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (!WriteDefaultFile(path)) std::fprintf(stderr, "grimvale: cannot write %s\n", path.c_str());
+    WriteText(path, std::string("# The score server the game sends high scores to and opens the online table on.\n") +
+                        "server=" + score_scheme::kDefaultServer + "\n");
     return score_scheme::kDefaultServer;
   }
   std::string line;
   while (std::getline(in, line)) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     const std::size_t eq = line.find('=');
-    if (eq == std::string::npos || Trim(line.substr(0, eq)) != "server") continue;
-    const std::string address = ParseServerAddress(Trim(line.substr(eq + 1)));
+    if (eq == std::string::npos || TrimBlanks(line.substr(0, eq)) != "server") continue;
+    const std::string address = ParseServerAddress(TrimBlanks(line.substr(eq + 1)));
     if (address.empty()) break;
     return address;
   }
