@@ -278,6 +278,9 @@ int ChildSouls(int souls) {
   Print("none_ms", none);
   Print("souls_ms", with);
   Print("ratio", with / none);
+  // Where the difference lies: the frame loop (stepping, emitting) and the drawing.
+  Print("loop_extra_ms", (loopSouls / n - loopNone) * 1000);
+  Print("draw_extra_ms", (drawSouls - drawNone) / n * 1000);
   Print("particles", EngineParticleCount());
   // To look at the souls: GRIMVALE_BENCH_SHOT=file.png grimvale-bench --child souls 16
   if (const char* shot = std::getenv("GRIMVALE_BENCH_SHOT")) EngineSaveScreenshot(shot);

@@ -114,19 +114,24 @@ void StepParticles(GameTime now) {
   float dt = static_cast<float>(now - st.lastParticleStep);
   st.lastParticleStep = now;
   if (dt < 0) dt = 0;
+  const double at = static_cast<double>(now);
   for (auto& [handle, system] : st.particleSystems) {
     // Negative resistance would speed particles up without bound; treat it as none.
     const float drag = system.resistance > 0 ? std::max(0.0f, 1.0f - system.resistance * dt) : 1.0f;
+    const float gx = system.gravity.x * dt, gy = system.gravity.y * dt;
+    const double life = system.life;
+    // One pass moves the living and closes the gaps the dead leave, in order.
     auto& ps = system.particles;
+    std::size_t kept = 0;
     for (Particle& p : ps) {
-      p.vx = (p.vx + system.gravity.x * dt) * drag;
-      p.vy = (p.vy + system.gravity.y * dt) * drag;
+      if (at - p.born >= life) continue;
+      p.vx = (p.vx + gx) * drag;
+      p.vy = (p.vy + gy) * drag;
       p.x += p.vx * dt;
       p.y += p.vy * dt;
+      ps[kept++] = p;
     }
-    const GameTime life = system.life;
-    ps.erase(std::remove_if(ps.begin(), ps.end(), [&](const Particle& p) { return now - p.born >= life; }),
-             ps.end());
+    ps.resize(kept);
   }
 }
 
@@ -458,7 +463,7 @@ void iParticleEmitterEmit(iHandle emitter, int count, int) {
   if (!system) return;
   for (int i = 0; i < count && system->particles.size() < system->capacity; ++i) {
     Particle p;
-    p.born = iSystemTimer();
+    p.born = static_cast<double>(iSystemTimer());
     p.x = e->location.x;
     p.y = e->location.y;
     p.vx = Lerp(e->dirFrom.x, e->dirTo.x, ParticleRandom01());

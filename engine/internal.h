@@ -94,7 +94,7 @@ struct Particle {
   float x = 0, y = 0;    // particle space
   float vx = 0, vy = 0;  // particle units per second
   float w = 0, h = 0;    // world units
-  GameTime born = 0;     // engine clock at emission
+  double born = 0;       // engine clock at emission (a double keeps a particle small)
 };
 
 struct ParticleSystem {
@@ -220,6 +220,21 @@ class RenderTarget {
     std::vector<float> rgb;  // three planes of w * h: red, green, blue
   };
   const Glow* GlowFor(const std::shared_ptr<Image>& image, int w, int h);
+  // One particle's light as the bytes it adds onto xRGB pixels: the glow at
+  // w x h times the particle's colour and alpha, rounded once. A system's
+  // particles share a handful of colours (those born together age together),
+  // so these are made once and then only added.
+  struct LightStamp {
+    // The lit part only, the smallest rectangle of pixels that add light: at
+    // (x, y) in the particle, litW x litH, its rows `stride` pixels apart and
+    // each row's end padded with zeros to a whole number of eight, so a row
+    // adds in whole vector steps.
+    int w = 0, h = 0;
+    int x = 0, y = 0, litW = 0, litH = 0, stride = 0;
+    std::vector<std::uint32_t> pixels;  // xRGB with the x byte 0
+  };
+  // Valid until the next call.
+  const LightStamp* StampFor(const std::shared_ptr<Image>& image, int w, int h, SDL_Color colour);
   // Whether the renderer draws on the processor (SDL's software renderer).
   bool Software() const { return software_; }
   // The 32-bit xRGB pixels the renderer is drawing into right now, once what
@@ -229,7 +244,6 @@ class RenderTarget {
   // A screen-sized streaming texture, added onto the picture, for light
   // composed on the processor.
   SDL_Texture* LightLayer();
-  std::vector<float>& LightScratch() { return lightScratch_; }
   std::vector<std::uint32_t>& LightPixels() { return lightPixels_; }
   void DropTextures();
 
@@ -239,9 +253,24 @@ class RenderTarget {
   SDL_Window* window_ = nullptr;
   bool software_ = false;
   SDL_Texture* lightLayer_ = nullptr;
-  std::vector<float> lightScratch_;
   std::vector<std::uint32_t> lightPixels_;
   std::map<std::tuple<const Image*, int, int>, std::pair<std::shared_ptr<Image>, Glow>> glows_;
+  struct StampKey {
+    const Image* image;
+    int w, h;
+    std::uint32_t colour;
+    bool operator==(const StampKey&) const = default;
+  };
+  struct StampKeyHash {
+    std::size_t operator()(const StampKey& k) const {
+      std::uint64_t v = reinterpret_cast<std::uintptr_t>(k.image);
+      v = (v ^ (static_cast<std::uint64_t>(k.colour) << 32 | static_cast<std::uint64_t>(k.w) << 16 |
+                static_cast<std::uint64_t>(k.h))) * 0x9E3779B97F4A7C15ull;
+      return static_cast<std::size_t>(v ^ (v >> 29));
+    }
+  };
+  // Looked up for every group of particles each frame.
+  std::unordered_map<StampKey, std::pair<std::shared_ptr<Image>, LightStamp>, StampKeyHash> stamps_;
   std::map<std::tuple<const Image*, int, int>, std::pair<std::shared_ptr<Image>, SDL_Texture*>> sized_;
   // Keep the resource alive while its SDL texture exists.
   std::unordered_map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;

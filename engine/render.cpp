@@ -5,6 +5,9 @@
 #include <png.h>
 #include <zlib.h>
 #include <csetjmp>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +269,12 @@ struct ParticleQuad {
   SDL_Color colour;
 };
 
+// Whole pixels below v, without a call into the maths library.
+int FloorToInt(float v) {
+  const int i = static_cast<int>(v);
+  return static_cast<float>(i) > v ? i - 1 : i;
+}
+
 // The particles of a system that show, placed on whole pixels at a whole
 // number of pixels in size.
 void PlaceParticles(const ParticleSystem& system, GameTime now, std::vector<ParticleQuad>& out) {
@@ -273,6 +282,13 @@ void PlaceParticles(const ParticleSystem& system, GameTime now, std::vector<Part
   // Hundreds of overlapping additive particles would burn to flat white;
   // each one adds only part of its colour.
   const float intensity = system.mode == 0 ? kAdditiveIntensity : 1.0f;
+  // Particles are emitted in groups that share their birth and their size:
+  // the colour and the pixel size are worked out once a group.
+  const double at = static_cast<double>(now);
+  double born = -1;
+  SDL_Color colour{};
+  float sizeW = -1, sizeH = -1;
+  int w = 1, h = 1;
   for (const Particle& p : system.particles) {
     const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
     const float halfW = p.w / 2, halfH = p.h / 2;
@@ -280,17 +296,22 @@ void PlaceParticles(const ParticleSystem& system, GameTime now, std::vector<Part
         cy - halfH > kViewHalfH) {
       continue;
     }
-    const float age = static_cast<float>(now - p.born);
-    const float t = system.life > 0 ? std::clamp(age / system.life, 0.0f, 1.0f) : 1.0f;
-    const SDL_Color colour{ToByte(system.from.x + (system.to.x - system.from.x) * t),
-                           ToByte(system.from.y + (system.to.y - system.from.y) * t),
-                           ToByte(system.from.z + (system.to.z - system.from.z) * t),
-                           ToByte((1.0f - t) * intensity)};
+    if (p.born != born || out.empty()) {
+      born = p.born;
+      const float age = static_cast<float>(at - p.born);
+      const float t = system.life > 0 ? std::clamp(age / system.life, 0.0f, 1.0f) : 1.0f;
+      colour = SDL_Color{ToByte(system.from.x + (system.to.x - system.from.x) * t),
+                         ToByte(system.from.y + (system.to.y - system.from.y) * t),
+                         ToByte(system.from.z + (system.to.z - system.from.z) * t), ToByte((1.0f - t) * intensity)};
+    }
     if (colour.a == 0) continue;
-    const int w = std::max(1, static_cast<int>(std::lround(p.w * kPixelsPerUnit)));
-    const int h = std::max(1, static_cast<int>(std::lround(p.h * kPixelsPerUnit)));
-    const int left = static_cast<int>(std::floor(PixelX(cx) - static_cast<float>(w) / 2 + 0.5f));
-    const int top = static_cast<int>(std::floor(PixelY(cy) - static_cast<float>(h) / 2 + 0.5f));
+    if (p.w != sizeW || p.h != sizeH) {
+      sizeW = p.w, sizeH = p.h;
+      w = std::max(1, static_cast<int>(std::lround(p.w * kPixelsPerUnit)));
+      h = std::max(1, static_cast<int>(std::lround(p.h * kPixelsPerUnit)));
+    }
+    const int left = FloorToInt(PixelX(cx) - static_cast<float>(w) / 2 + 0.5f);
+    const int top = FloorToInt(PixelY(cy) - static_cast<float>(h) / 2 + 0.5f);
     out.push_back({left, top, w, h, colour});
   }
 }
@@ -328,20 +349,114 @@ void DrawParticleQuads(RenderTarget& target, const ParticleSystem& system, const
   }
 }
 
-// Summed light as a colour byte: what an additive draw of it adds, at most white.
-std::uint32_t LightByte(float light) { return static_cast<std::uint32_t>(std::min(light, 255.0f)); }
-
-void AddScaled(float* __restrict to, const float* __restrict from, float factor, int n) {
-  for (int i = 0; i < n; ++i) to[i] += from[i] * factor;
+// Saturating adds of xRGB pixels, each channel at most 255 (the x byte
+// stays as it was when `from` holds 0 there). Light only ever adds, so adding
+// each particle's bytes in turn and stopping at white gives the very pixels a
+// sum stopped at white once would.
+void AddLight(std::uint32_t* __restrict to, const std::uint32_t* __restrict from, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_adds_epu8(a, b));
+  }
+#endif
+  for (; i < n; ++i) {
+    std::uint32_t sum = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      sum |= std::min(255u, ((to[i] >> shift) & 0xFFu) + ((from[i] >> shift) & 0xFFu)) << shift;
+    }
+    to[i] = sum;
+  }
 }
 
-// Additive light composed on the processor: every particle's light summed
-// into one layer over the particles' bounds, then that layer added onto the
-// picture once. Adding is order-free and saturates alike either way, so it
-// shows what drawing each particle would; but a software renderer pays a
-// fixed cost per drawn quad that hundreds of glow particles (a few souls)
-// would multiply.
+// A whole stamp (rows of `stride` pixels, a multiple of eight) added at `to`.
+// Thousands of small stamps a frame: the loop is kept to the bare vector steps.
+void AddWholeStamp(std::uint32_t* to, std::size_t pitch, const std::uint32_t* from, int stride, int rows) {
+  for (int y = 0; y < rows; ++y, to += pitch, from += stride) AddLight(to, from, stride);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void AddWholeStampAvx2(std::uint32_t* to, std::size_t pitch,
+                                                         const std::uint32_t* from, int stride, int rows) {
+  if (stride == 8) {  // a small glow: one step a row
+    for (int y = 0; y < rows; ++y, to += pitch, from += 8) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(a, b));
+    }
+    return;
+  }
+  for (int y = 0; y < rows; ++y, to += pitch, from += stride) {
+    for (int x = 0; x < stride; x += 8) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + x));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_adds_epu8(a, b));
+    }
+  }
+}
+#endif
+
+using WholeStampAdder = void (*)(std::uint32_t*, std::size_t, const std::uint32_t*, int, int);
+
+WholeStampAdder ChooseWholeStampAdder() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx2")) return AddWholeStampAvx2;
+#endif
+  return AddWholeStamp;
+}
+
+// Every particle's light stamp added onto `pixels` (`pitch` pixels a row),
+// within `clip`.
+void AddStamps(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads,
+               std::uint32_t* pixels, std::size_t pitch, const SDL_Rect& clip) {
+  static const WholeStampAdder addWhole = ChooseWholeStampAdder();
+  const RenderTarget::LightStamp* stamp = nullptr;
+  SDL_Color stampColour{};
+  const int clipRight = clip.x + clip.w, clipBottom = clip.y + clip.h;
+  for (const ParticleQuad& q : quads) {
+    if (!stamp || stamp->w != q.w || stamp->h != q.h || std::memcmp(&stampColour, &q.colour, sizeof q.colour) != 0) {
+      stamp = target.StampFor(system.image, q.w, q.h, q.colour);
+      if (!stamp) return;
+      stampColour = q.colour;
+    }
+    if (stamp->litW == 0) continue;
+    const int left = q.left + stamp->x, top = q.top + stamp->y;
+    const int bottom = top + stamp->litH;
+    if (left >= clip.x && top >= clip.y && left + stamp->stride <= clipRight && bottom <= clipBottom) {
+      addWhole(pixels + static_cast<std::size_t>(top) * pitch + static_cast<std::size_t>(left), pitch,
+               stamp->pixels.data(), stamp->stride, stamp->litH);
+      continue;
+    }
+    // Across the clip's edge: only the part inside.
+    const int x0 = std::max(left, clip.x), x1 = std::min(left + stamp->litW, clipRight);
+    const int y0 = std::max(top, clip.y), y1 = std::min(bottom, clipBottom);
+    for (int y = y0; y < y1; ++y) {
+      AddLight(pixels + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x0),
+               stamp->pixels.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(stamp->stride) +
+                   static_cast<std::size_t>(x0 - left),
+               x1 - x0);
+    }
+  }
+}
+
+// Additive light composed on the processor: each particle's light, made once
+// per colour and size, added straight onto the picture's pixels, or into one
+// layer that is then added onto the picture once. A software renderer pays a
+// fixed cost per drawn quad, which hundreds of glow particles (a few souls)
+// would multiply, and filters every pixel of every quad on top.
 void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads) {
+  // Straight onto the picture where it lies in reach: the layer's own copy
+  // and SDL's general blending cost more than composing the light.
+  SDL_Surface* picture = gLightDrawing == LightDrawing::Composed ? target.PixelsInMemory() : nullptr;
+  if (picture) {
+    if (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0) return;
+    AddStamps(target, system, quads, static_cast<std::uint32_t*>(picture->pixels),
+              static_cast<std::size_t>(picture->pitch) / 4, SDL_Rect{0, 0, picture->w, picture->h});
+    if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
+    return;
+  }
   int x0 = kScreenW, y0 = kScreenH, x1 = 0, y1 = 0;
   for (const ParticleQuad& q : quads) {
     x0 = std::min(x0, q.left);
@@ -351,64 +466,20 @@ void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std:
   }
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, kScreenW), y1 = std::min(y1, kScreenH);
   if (x0 >= x1 || y0 >= y1) return;
-  const int bw = x1 - x0, bh = y1 - y0;
-  // Three planes (red, green, blue) of the bounds' size.
-  const std::size_t plane = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
-  std::vector<float>& sum = target.LightScratch();
-  sum.assign(plane * 3, 0.0f);
-  const RenderTarget::Glow* glow = nullptr;
-  for (const ParticleQuad& q : quads) {
-    if (!glow || glow->w != q.w || glow->h != q.h) glow = target.GlowFor(system.image, q.w, q.h);
-    if (!glow) return;
-    // The particle's colour times its alpha, in 0..255 light per unit of the picture's.
-    const float a = static_cast<float>(q.colour.a) / 255.0f;
-    const float mr = static_cast<float>(q.colour.r) * a, mg = static_cast<float>(q.colour.g) * a,
-                mb = static_cast<float>(q.colour.b) * a;
-    const int gx0 = std::max(0, x0 - q.left), gx1 = std::min(q.w, x1 - q.left);
-    const int gy0 = std::max(0, y0 - q.top), gy1 = std::min(q.h, y1 - q.top);
-    const std::size_t glowPlane = static_cast<std::size_t>(q.w) * static_cast<std::size_t>(q.h);
-    const int n = gx1 - gx0;
-    for (int gy = gy0; gy < gy1; ++gy) {
-      const float* from = glow->rgb.data() + static_cast<std::size_t>(gy) * static_cast<std::size_t>(q.w) + gx0;
-      float* to = sum.data() + static_cast<std::size_t>(q.top + gy - y0) * static_cast<std::size_t>(bw) +
-                  static_cast<std::size_t>(q.left + gx0 - x0);
-      AddScaled(to, from, mr, n);
-      AddScaled(to + plane, from + glowPlane, mg, n);
-      AddScaled(to + 2 * plane, from + 2 * glowPlane, mb, n);
-    }
-  }
-  // Straight onto the picture where it lies in reach: the layer's own copy
-  // and SDL's general blending cost more than composing the light.
-  SDL_Surface* picture = gLightDrawing == LightDrawing::Composed ? target.PixelsInMemory() : nullptr;
-  if (picture) {
-    if (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0) return;
-    for (int y = 0; y < bh; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(picture->pixels) +
-                                                   static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(picture->pitch)) +
-                  x0;
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
-      for (int x = 0; x < bw; ++x) {
-        const std::uint32_t p = row[x];
-        const auto add = [](std::uint32_t channel, float light) { return std::min(255u, channel + LightByte(light)); };
-        row[x] = (p & 0xFF000000u) | add((p >> 16) & 0xFF, sum[at + x]) << 16 |
-                 add((p >> 8) & 0xFF, sum[plane + at + x]) << 8 | add(p & 0xFF, sum[2 * plane + at + x]);
-      }
-    }
-    if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
-    return;
-  }
   SDL_Texture* layer = target.LightLayer();
   if (!layer) return;
+  const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
   std::vector<std::uint32_t>& pixels = target.LightPixels();
-  pixels.resize(plane);
-  for (std::size_t i = 0; i < plane; ++i) {
-    pixels[i] = 0xFF000000u | LightByte(sum[i]) << 16 | LightByte(sum[plane + i]) << 8 | LightByte(sum[2 * plane + i]);
-  }
-  const SDL_Rect area{x0, y0, bw, bh};
-  if (SDL_UpdateTexture(layer, &area, pixels.data(), bw * 4) != 0) return;
+  pixels.resize(static_cast<std::size_t>(kScreenW) * kScreenH);
+  std::uint32_t* corner = pixels.data() + static_cast<std::size_t>(y0) * kScreenW + static_cast<std::size_t>(x0);
+  // Opaque black adds nothing; the stamps leave the alpha as it is.
+  for (int y = 0; y < area.h; ++y) std::fill_n(corner + static_cast<std::size_t>(y) * kScreenW, area.w, 0xFF000000u);
+  AddStamps(target, system, quads, pixels.data(), kScreenW, area);
+  if (SDL_UpdateTexture(layer, &area, corner, kScreenW * 4) != 0) return;
   SDL_RenderCopy(target.renderer(), layer, &area, &area);
   RecordCopy(layer, SDL_BLENDMODE_ADD, SDL_Color{255, 255, 255, 255}, &area,
-             SDL_FRect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(bw), static_cast<float>(bh)});
+             SDL_FRect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(area.w),
+                       static_cast<float>(area.h)});
 }
 
 // Each system's particles, those off the view left out.
@@ -633,6 +704,7 @@ void RenderTarget::DropTextures() {
   for (auto& entry : sized_) SDL_DestroyTexture(entry.second.second);
   sized_.clear();
   glows_.clear();
+  stamps_.clear();
   if (lightLayer_) SDL_DestroyTexture(lightLayer_);
   lightLayer_ = nullptr;
 }
@@ -692,6 +764,53 @@ const RenderTarget::Glow* RenderTarget::GlowFor(const std::shared_ptr<Image>& im
   }
   SDL_FreeSurface(small);
   return &glows_.emplace(key, std::make_pair(image, std::move(glow))).first->second.second;
+}
+
+const RenderTarget::LightStamp* RenderTarget::StampFor(const std::shared_ptr<Image>& image, int w, int h,
+                                                      SDL_Color colour) {
+  const std::uint32_t packed = static_cast<std::uint32_t>(colour.r) << 24 | static_cast<std::uint32_t>(colour.g) << 16 |
+                               static_cast<std::uint32_t>(colour.b) << 8 | colour.a;
+  const StampKey key{image.get(), w, h, packed};
+  auto it = stamps_.find(key);
+  if (it != stamps_.end()) return &it->second.second;
+  const Glow* glow = GlowFor(image, w, h);
+  if (!glow) return nullptr;
+  // A system's colours are few, but fading over a free-running clock can
+  // make new ones for ever: start afresh rather than grow without bound.
+  constexpr std::size_t kMostStamps = 4096;
+  if (stamps_.size() >= kMostStamps) stamps_.clear();
+  // The particle's colour times its alpha, in 0..255 light per unit of the picture's.
+  const float a = static_cast<float>(colour.a) / 255.0f;
+  const float light[3] = {static_cast<float>(colour.r) * a, static_cast<float>(colour.g) * a,
+                          static_cast<float>(colour.b) * a};
+  const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  std::vector<std::uint32_t> bytes(plane);
+  int x0 = w, y0 = h, x1 = 0, y1 = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+      std::uint32_t pixel = 0;
+      for (int c = 0; c < 3; ++c) {
+        const float v = glow->rgb[static_cast<std::size_t>(c) * plane + i] * light[c];
+        pixel |= static_cast<std::uint32_t>(std::min(255.0f, v + 0.5f)) << (16 - 8 * c);
+      }
+      bytes[i] = pixel;
+      if (pixel) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    }
+  }
+  LightStamp stamp;
+  stamp.w = w;
+  stamp.h = h;
+  if (x0 < x1) {
+    stamp.x = x0, stamp.y = y0, stamp.litW = x1 - x0, stamp.litH = y1 - y0;
+    stamp.stride = (stamp.litW + 7) / 8 * 8;
+    stamp.pixels.assign(static_cast<std::size_t>(stamp.stride) * static_cast<std::size_t>(stamp.litH), 0u);
+    for (int y = 0; y < stamp.litH; ++y) {
+      std::copy_n(bytes.data() + static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(w) + x0, stamp.litW,
+                  stamp.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stamp.stride));
+    }
+  }
+  return &stamps_.emplace(key, std::make_pair(image, std::move(stamp))).first->second.second;
 }
 
 SDL_Texture* RenderTarget::LightLayer() {
