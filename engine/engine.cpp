@@ -116,22 +116,33 @@ void StepParticles(GameTime now) {
   if (dt < 0) dt = 0;
   const double at = static_cast<double>(now);
   for (auto& [handle, system] : st.particleSystems) {
+    auto& ps = system.particles;
+    const double life = system.life;
+    const auto dead = [&](const Particle& p) { return at - p.born >= life; };
+    // Particles are kept in the order they were born and share one life, so
+    // the dead lead: one move drops them all.
+    ps.DropFront(static_cast<std::size_t>(std::find_if_not(ps.begin(), ps.end(), dead) - ps.begin()));
     // Negative resistance would speed particles up without bound; treat it as none.
     const float drag = system.resistance > 0 ? std::max(0.0f, 1.0f - system.resistance * dt) : 1.0f;
     const float gx = system.gravity.x * dt, gy = system.gravity.y * dt;
-    const double life = system.life;
-    // One pass moves the living and closes the gaps the dead leave, in order.
-    auto& ps = system.particles;
-    std::size_t kept = 0;
-    for (Particle& p : ps) {
-      if (at - p.born >= life) continue;
-      p.vx = (p.vx + gx) * drag;
-      p.vy = (p.vy + gy) * drag;
-      p.x += p.vx * dt;
-      p.y += p.vy * dt;
-      ps[kept++] = p;
+    bool deadLeft = false;
+    if (gx == 0 && gy == 0 && drag == 1) {  // drifting at a steady speed, as most do
+      for (Particle& p : ps) {
+        deadLeft |= dead(p);
+        p.x += p.vx * dt;
+        p.y += p.vy * dt;
+      }
+    } else {
+      for (Particle& p : ps) {
+        deadLeft |= dead(p);
+        p.vx = (p.vx + gx) * drag;
+        p.vy = (p.vy + gy) * drag;
+        p.x += p.vx * dt;
+        p.y += p.vy * dt;
+      }
     }
-    ps.resize(kept);
+    // Out of order only when the clock or the life changed under them.
+    if (deadLeft) ps.EraseIf(dead);
   }
 }
 
@@ -461,9 +472,10 @@ void iParticleEmitterEmit(iHandle emitter, int count, int) {
   if (!e) return;
   ParticleSystem* system = Find(st.particleSystems, e->system);
   if (!system) return;
+  const double now = static_cast<double>(iSystemTimer());
   for (int i = 0; i < count && system->particles.size() < system->capacity; ++i) {
     Particle p;
-    p.born = static_cast<double>(iSystemTimer());
+    p.born = now;
     p.x = e->location.x;
     p.y = e->location.y;
     p.vx = Lerp(e->dirFrom.x, e->dirTo.x, ParticleRandom01());

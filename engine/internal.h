@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -97,6 +98,38 @@ struct Particle {
   double born = 0;       // engine clock at emission (a double keeps a particle small)
 };
 
+// A system's live particles in the order they were born. The oldest die
+// first, so they leave from the front: an offset steps past them, and the
+// storage is closed up only once they fill half of it, not every frame.
+class ParticleList {
+ public:
+  Particle* begin() { return items_.data() + first_; }
+  Particle* end() { return items_.data() + items_.size(); }
+  const Particle* begin() const { return items_.data() + first_; }
+  const Particle* end() const { return items_.data() + items_.size(); }
+  std::size_t size() const { return items_.size() - first_; }
+  bool empty() const { return size() == 0; }
+  void push_back(const Particle& p) { items_.push_back(p); }
+  // Drops the first `count` particles.
+  void DropFront(std::size_t count) {
+    first_ += std::min(count, size());
+    if (first_ * 2 >= items_.size()) {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(first_));
+      first_ = 0;
+    }
+  }
+  template <typename Predicate>
+  void EraseIf(Predicate dead) {
+    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(first_));
+    first_ = 0;
+    std::erase_if(items_, dead);
+  }
+
+ private:
+  std::vector<Particle> items_;
+  std::size_t first_ = 0;
+};
+
 struct ParticleSystem {
   std::string file;
   std::string resolved;
@@ -109,7 +142,7 @@ struct ParticleSystem {
   iVector3 to{1, 1, 1};
   float life = 1;
   bool visible = false;
-  std::vector<Particle> particles;
+  ParticleList particles;
 };
 
 struct Emitter {
@@ -227,7 +260,7 @@ class RenderTarget {
   struct LightStamp {
     // The lit part only, the smallest rectangle of pixels that add light: at
     // (x, y) in the particle, litW x litH, its rows `stride` pixels apart and
-    // each row's end padded with zeros to a whole number of eight, so a row
+    // each row's end padded with zeros to a whole number of four, so a row
     // adds in whole vector steps.
     int w = 0, h = 0;
     int x = 0, y = 0, litW = 0, litH = 0, stride = 0;

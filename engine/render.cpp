@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -275,28 +276,36 @@ int FloorToInt(float v) {
   return static_cast<float>(i) > v ? i - 1 : i;
 }
 
+// Whether two doubles hold the same bits: a plain compare costs a check for
+// not-a-number as well, in a loop run for every particle.
+bool SameBits(double a, double b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
 // The particles of a system that show, placed on whole pixels at a whole
 // number of pixels in size.
 void PlaceParticles(const ParticleSystem& system, GameTime now, std::vector<ParticleQuad>& out) {
-  out.clear();
+  // Room for every particle first, then written in place: cheaper than a
+  // push for each.
+  out.resize(system.particles.size());
+  ParticleQuad* placed = out.data();
   // Hundreds of overlapping additive particles would burn to flat white;
   // each one adds only part of its colour.
   const float intensity = system.mode == 0 ? kAdditiveIntensity : 1.0f;
   // Particles are emitted in groups that share their birth and their size:
   // the colour and the pixel size are worked out once a group.
   const double at = static_cast<double>(now);
-  double born = -1;
+  double born = -1;  // before the clock's start: no particle's
   SDL_Color colour{};
-  float sizeW = -1, sizeH = -1;
+  std::uint64_t size = ~std::uint64_t{0};  // the bits of a particle's w and h; these are no floats'
   int w = 1, h = 1;
+  float offsetX = 0, offsetY = 0;
+  constexpr float kAcross = kParticleToWorldX * kPixelsPerUnit, kDown = kParticleToWorldY * kPixelsPerUnit;
   for (const Particle& p : system.particles) {
-    const float cx = p.x * kParticleToWorldX, cy = p.y * kParticleToWorldY;
-    const float halfW = p.w / 2, halfH = p.h / 2;
-    if (cx + halfW < -kViewHalfW || cx - halfW > kViewHalfW || cy + halfH < -kViewHalfH ||
-        cy - halfH > kViewHalfH) {
-      continue;
-    }
-    if (p.born != born || out.empty()) {
+    if (!SameBits(p.born, born)) {
       born = p.born;
       const float age = static_cast<float>(at - p.born);
       const float t = system.life > 0 ? std::clamp(age / system.life, 0.0f, 1.0f) : 1.0f;
@@ -305,15 +314,26 @@ void PlaceParticles(const ParticleSystem& system, GameTime now, std::vector<Part
                          ToByte(system.from.z + (system.to.z - system.from.z) * t), ToByte((1.0f - t) * intensity)};
     }
     if (colour.a == 0) continue;
-    if (p.w != sizeW || p.h != sizeH) {
-      sizeW = p.w, sizeH = p.h;
+    std::uint64_t sizeNow;
+    static_assert(offsetof(Particle, h) == offsetof(Particle, w) + sizeof(float));
+    std::memcpy(&sizeNow, reinterpret_cast<const unsigned char*>(&p) + offsetof(Particle, w), sizeof sizeNow);
+    if (sizeNow != size) {
+      size = sizeNow;
       w = std::max(1, static_cast<int>(std::lround(p.w * kPixelsPerUnit)));
       h = std::max(1, static_cast<int>(std::lround(p.h * kPixelsPerUnit)));
+      // The top left corner is the centre less half the size, rounded to the nearest pixel.
+      offsetX = kViewHalfW * kPixelsPerUnit - static_cast<float>(w) / 2 + 0.5f;
+      offsetY = kViewHalfH * kPixelsPerUnit - static_cast<float>(h) / 2 + 0.5f;
     }
-    const int left = FloorToInt(PixelX(cx) - static_cast<float>(w) / 2 + 0.5f);
-    const int top = FloorToInt(PixelY(cy) - static_cast<float>(h) / 2 + 0.5f);
-    out.push_back({left, top, w, h, colour});
+    const float x = p.x * kAcross + offsetX, y = offsetY - p.y * kDown;
+    // Off the view, or not a number: nothing to draw.
+    if (!(x > static_cast<float>(-w) && x < static_cast<float>(kScreenW + 1) && y > static_cast<float>(-h) &&
+          y < static_cast<float>(kScreenH + 1))) {
+      continue;
+    }
+    *placed++ = ParticleQuad{FloorToInt(x), FloorToInt(y), w, h, colour};
   }
+  out.resize(static_cast<std::size_t>(placed - out.data()));
 }
 
 // Batches of textured quads, one draw per particle size, from the picture
@@ -371,74 +391,125 @@ void AddLight(std::uint32_t* __restrict to, const std::uint32_t* __restrict from
   }
 }
 
-// A whole stamp (rows of `stride` pixels, a multiple of eight) added at `to`.
-// Thousands of small stamps a frame: the loop is kept to the bare vector steps.
-void AddWholeStamp(std::uint32_t* to, std::size_t pitch, const std::uint32_t* from, int stride, int rows) {
-  for (int y = 0; y < rows; ++y, to += pitch, from += stride) AddLight(to, from, stride);
-}
+// A whole stamp (rows of `stride` pixels, a multiple of four) added at `to`.
+struct AddWholeStamp {
+  void operator()(std::uint32_t* to, std::size_t pitch, const std::uint32_t* from, int stride, int rows) const {
+    for (int y = 0; y < rows; ++y, to += pitch, from += stride) AddLight(to, from, stride);
+  }
+};
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void AddWholeStampAvx2(std::uint32_t* to, std::size_t pitch,
-                                                         const std::uint32_t* from, int stride, int rows) {
-  if (stride == 8) {  // a small glow: one step a row
-    for (int y = 0; y < rows; ++y, to += pitch, from += 8) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(a, b));
-    }
-    return;
+// The same in eight-pixel steps, and one of four at a row's end. A soul's
+// glow is 8 to 12 pixels wide: those widths get loops of their own.
+struct AddWholeStampAvx2 {
+  __attribute__((target("avx2"))) static void Add8(std::uint32_t* to, const std::uint32_t* from) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(a, b));
   }
-  for (int y = 0; y < rows; ++y, to += pitch, from += stride) {
-    for (int x = 0; x < stride; x += 8) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + x));
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_adds_epu8(a, b));
+  __attribute__((target("avx2"))) static void Add4(std::uint32_t* to, const std::uint32_t* from) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_adds_epu8(a, b));
+  }
+  __attribute__((target("avx2"))) void operator()(std::uint32_t* to, std::size_t pitch, const std::uint32_t* from,
+                                                  int stride, int rows) const {
+    switch (stride) {
+      case 8:
+        for (int y = 0; y < rows; ++y, to += pitch, from += 8) Add8(to, from);
+        return;
+      case 12:
+        for (int y = 0; y < rows; ++y, to += pitch, from += 12) Add8(to, from), Add4(to + 8, from + 8);
+        return;
+      default:
+        for (int y = 0; y < rows; ++y, to += pitch, from += stride) {
+          int x = 0;
+          for (; x + 8 <= stride; x += 8) Add8(to + x, from + x);
+          if (x < stride) Add4(to + x, from + x);
+        }
     }
   }
-}
-#endif
+};
 
-using WholeStampAdder = void (*)(std::uint32_t*, std::size_t, const std::uint32_t*, int, int);
 
-WholeStampAdder ChooseWholeStampAdder() {
-#if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx2")) return AddWholeStampAvx2;
 #endif
-  return AddWholeStamp;
-}
 
 // Every particle's light stamp added onto `pixels` (`pitch` pixels a row),
-// within `clip`.
-void AddStamps(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads,
-               std::uint32_t* pixels, std::size_t pitch, const SDL_Rect& clip) {
-  static const WholeStampAdder addWhole = ChooseWholeStampAdder();
+// within `clip`; `addWhole` adds the stamps that lie wholly inside.
+template <typename AddWhole>
+void AddStampsWith(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads,
+                   std::uint32_t* pixels, std::size_t pitch, const SDL_Rect& clip, AddWhole addWhole) {
+  // Everything the loop reads again and again lives in locals: the vector
+  // stores may write anywhere as far as the compiler knows, which would make
+  // it load every field a second time after each particle.
+  const int clipX = clip.x, clipY = clip.y, clipRight = clip.x + clip.w, clipBottom = clip.y + clip.h;
   const RenderTarget::LightStamp* stamp = nullptr;
-  SDL_Color stampColour{};
-  const int clipRight = clip.x + clip.w, clipBottom = clip.y + clip.h;
-  for (const ParticleQuad& q : quads) {
-    if (!stamp || stamp->w != q.w || stamp->h != q.h || std::memcmp(&stampColour, &q.colour, sizeof q.colour) != 0) {
-      stamp = target.StampFor(system.image, q.w, q.h, q.colour);
+  std::uint32_t colour = 0;
+  int w = 0, h = 0;
+  int stampX = 0, stampY = 0, litW = 0, litH = 0, stride = 0;
+  const std::uint32_t* light = nullptr;
+  // Where a stamp's lit corner may lie for the stamp to be wholly inside, as
+  // offsets from the clip's corner: one unsigned compare a side.
+  unsigned roomX = 0, roomY = 0;
+  bool fits = false;
+  const ParticleQuad* const end = quads.data() + quads.size();
+  for (const ParticleQuad* q = quads.data(); q != end; ++q) {
+    // Particles born together come one after another with one colour: the
+    // stamp is looked up once for them.
+    std::uint32_t colourNow;
+    std::memcpy(&colourNow, &q->colour, sizeof colourNow);
+    const int left0 = q->left, top0 = q->top;
+    if (colourNow != colour || q->w != w || q->h != h || !stamp) {
+      stamp = target.StampFor(system.image, q->w, q->h, q->colour);
       if (!stamp) return;
-      stampColour = q.colour;
+      colour = colourNow, w = q->w, h = q->h;
+      stampX = stamp->x, stampY = stamp->y, litW = stamp->litW, litH = stamp->litH, stride = stamp->stride;
+      light = stamp->pixels.data();
+      fits = clipRight - clipX >= stride && clipBottom - clipY >= litH;
+      roomX = static_cast<unsigned>(clipRight - clipX - stride);
+      roomY = static_cast<unsigned>(clipBottom - clipY - litH);
     }
-    if (stamp->litW == 0) continue;
-    const int left = q.left + stamp->x, top = q.top + stamp->y;
-    const int bottom = top + stamp->litH;
-    if (left >= clip.x && top >= clip.y && left + stamp->stride <= clipRight && bottom <= clipBottom) {
-      addWhole(pixels + static_cast<std::size_t>(top) * pitch + static_cast<std::size_t>(left), pitch,
-               stamp->pixels.data(), stamp->stride, stamp->litH);
+    if (litW == 0) continue;
+    const int left = left0 + stampX, top = top0 + stampY;
+    if (static_cast<unsigned>(left - clipX) <= roomX && static_cast<unsigned>(top - clipY) <= roomY && fits) {
+      addWhole(pixels + static_cast<std::size_t>(top) * pitch + static_cast<std::size_t>(left), pitch, light, stride,
+               litH);
       continue;
     }
     // Across the clip's edge: only the part inside.
-    const int x0 = std::max(left, clip.x), x1 = std::min(left + stamp->litW, clipRight);
-    const int y0 = std::max(top, clip.y), y1 = std::min(bottom, clipBottom);
+    const int x0 = std::max(left, clipX), x1 = std::min(left + litW, clipRight);
+    const int y0 = std::max(top, clipY), y1 = std::min(top + litH, clipBottom);
     for (int y = y0; y < y1; ++y) {
       AddLight(pixels + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x0),
-               stamp->pixels.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(stamp->stride) +
+               light + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(stride) +
                    static_cast<std::size_t>(x0 - left),
                x1 - x0);
     }
   }
+}
+
+void AddStampsPlain(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads,
+                    std::uint32_t* pixels, std::size_t pitch, const SDL_Rect& clip) {
+  AddStampsWith(target, system, quads, pixels, pitch, clip, AddWholeStamp{});
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"), flatten)) void AddStampsAvx2(RenderTarget& target, const ParticleSystem& system,
+                                                     const std::vector<ParticleQuad>& quads, std::uint32_t* pixels,
+                                                     std::size_t pitch, const SDL_Rect& clip) {
+  AddStampsWith(target, system, quads, pixels, pitch, clip, AddWholeStampAvx2{});
+}
+#endif
+
+// The whole loop in the widest steps the processor has: thousands of small
+// stamps a frame, where a call per stamp would cost as much as the adding.
+void AddStamps(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads,
+               std::uint32_t* pixels, std::size_t pitch, const SDL_Rect& clip) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return AddStampsAvx2(target, system, quads, pixels, pitch, clip);
+#endif
+  AddStampsPlain(target, system, quads, pixels, pitch, clip);
 }
 
 // Additive light composed on the processor: each particle's light, made once
@@ -803,7 +874,7 @@ const RenderTarget::LightStamp* RenderTarget::StampFor(const std::shared_ptr<Ima
   stamp.h = h;
   if (x0 < x1) {
     stamp.x = x0, stamp.y = y0, stamp.litW = x1 - x0, stamp.litH = y1 - y0;
-    stamp.stride = (stamp.litW + 7) / 8 * 8;
+    stamp.stride = (stamp.litW + 3) / 4 * 4;
     stamp.pixels.assign(static_cast<std::size_t>(stamp.stride) * static_cast<std::size_t>(stamp.litH), 0u);
     for (int y = 0; y < stamp.litH; ++y) {
       std::copy_n(bytes.data() + static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(w) + x0, stamp.litW,
