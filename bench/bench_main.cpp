@@ -229,62 +229,67 @@ int ChildDraw() {
 }
 
 // A frame of the level as a window would show it (the frame loop plus a full
-// draw) without souls and with `souls` souls in view, all in one process: a
-// whole process on a shared virtual machine can run at half the speed of the
-// next, more than the souls cost. The hero stands still meanwhile. The loop is
-// timed without souls, then with them; each frame with them is drawn twice,
-// once with the souls' particles shown and once hidden, in turns.
+// draw) without souls and with `souls` souls in view, on the very same frames
+// and in one process: a whole process on a shared virtual machine can run at
+// half the speed of the next, more than the souls cost, and later frames of
+// the level cost more than earlier ones. The hero stands still meanwhile. The
+// game is played twice from the same seed: once without souls and once with
+// them added at the same frame, each frame's loop timed. Every frame of both
+// is drawn three times, so the loop meets the same caches after the drawing:
+// once to warm up, then twice timed in the second game, with the souls'
+// particles shown and hidden in turns.
+constexpr long kSoulsAdded = 380, kSoulsTimedFrom = 420, kSoulsTimedTo = 539;
+
 int ChildSouls(int souls) {
-  StartGame(true);
-  long frame = 1;
-  RunTo(frame, 300);
-  RunTo(frame, 320, false);
-  double c0 = Cpu();
-  long first = frame;
-  RunTo(frame, 380, false);
-  const double loopNone = (Cpu() - c0) / static_cast<double>(frame - first);
-  AddSouls(souls);
-  Offscreen off;
-  RunTo(frame, 420, false);
-  off.Draw();
-  const auto show = [](bool on) {
-    for (auto& bonus : Game->Bonuses) {
-      auto* soul = dynamic_cast<TSoul*>(bonus.get());
-      if (!soul) continue;
-      if (on) {
-        iParticleShow(soul->Particles);
-      } else {
-        iParticleHide(soul->Particles);
+  double loops[2] = {0, 0}, drawSouls = 0, drawNone = 0;
+  for (const int pass : {0, 1}) {
+    StartGame(true);
+    long frame = 1;
+    RunTo(frame, 300);
+    RunTo(frame, kSoulsAdded, false);
+    if (pass == 1) AddSouls(souls);
+    Offscreen off;
+    const auto show = [](bool on) {
+      for (auto& bonus : Game->Bonuses) {
+        auto* soul = dynamic_cast<TSoul*>(bonus.get());
+        if (!soul) continue;
+        if (on) {
+          iParticleShow(soul->Particles);
+        } else {
+          iParticleHide(soul->Particles);
+        }
       }
-    }
-  };
-  double loopSouls = 0, drawSouls = 0, drawNone = 0;
-  first = frame;
-  for (; frame <= 540; ++frame) {
-    Drive(frame, false);
-    c0 = Cpu();
-    HostRunFrame();
-    loopSouls += Cpu() - c0;
-    for (const bool shown : {frame % 2 == 0, frame % 2 != 0}) {
-      show(shown);
-      c0 = Cpu();
+    };
+    for (; frame <= kSoulsTimedTo; ++frame) {
+      Drive(frame, false);
+      const bool timed = frame >= kSoulsTimedFrom;
+      double c0 = Cpu();
+      HostRunFrame();
+      if (timed) loops[pass] += Cpu() - c0;
       off.Draw();
-      (shown ? drawSouls : drawNone) += Cpu() - c0;
+      for (const bool shown : {frame % 2 == 0, frame % 2 != 0}) {
+        show(shown);
+        c0 = Cpu();
+        off.Draw();
+        if (timed && pass == 1) (shown ? drawSouls : drawNone) += Cpu() - c0;
+      }
+      show(true);
     }
-    show(true);
+    if (pass == 1) {
+      // To look at the souls: GRIMVALE_BENCH_SHOT=file.png grimvale-bench --child souls 16
+      if (const char* shot = std::getenv("GRIMVALE_BENCH_SHOT")) EngineSaveScreenshot(shot);
+      Print("particles", EngineParticleCount());
+    }
+    HostShutdown();
   }
-  const double n = static_cast<double>(frame - first);
-  const double none = (loopNone + drawNone / n) * 1000, with = (loopSouls + drawSouls) / n * 1000;
+  const double n = static_cast<double>(kSoulsTimedTo - kSoulsTimedFrom + 1);
+  const double none = (loops[0] + drawNone) / n * 1000, with = (loops[1] + drawSouls) / n * 1000;
   Print("none_ms", none);
   Print("souls_ms", with);
   Print("ratio", with / none);
   // Where the difference lies: the frame loop (stepping, emitting) and the drawing.
-  Print("loop_extra_ms", (loopSouls / n - loopNone) * 1000);
+  Print("loop_extra_ms", (loops[1] - loops[0]) / n * 1000);
   Print("draw_extra_ms", (drawSouls - drawNone) / n * 1000);
-  Print("particles", EngineParticleCount());
-  // To look at the souls: GRIMVALE_BENCH_SHOT=file.png grimvale-bench --child souls 16
-  if (const char* shot = std::getenv("GRIMVALE_BENCH_SHOT")) EngineSaveScreenshot(shot);
-  HostShutdown();
   return 0;
 }
 
@@ -494,6 +499,10 @@ int Parent(int runs) {
                   Fixed(soulsRatio, 2) + " (" + Fixed(Median(souls["souls_ms"]), 2) + " / " +
                       Fixed(Median(souls["none_ms"]), 2) + " ms)",
                   "<= 1.10", soulsRatio <= 1.10});
+  // The same with no souls at all: the method's own bias, which should be none.
+  const double controlRatio = Median(Collect({"souls", "0"}, runs)["ratio"]);
+  rows.push_back({"  the same with 0 souls (the method's check)", Fixed(controlRatio, 2), "about 1.00",
+                  controlRatio >= 0.97 && controlRatio <= 1.03});
   compare("game frame with 4x objects / 1x (CPU)", "scaling", "1", "4", "frame_us", "us", 1, "<= 4.5", 4.5);
 
   Series first = Collect({"first-frame"}, runs);

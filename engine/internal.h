@@ -302,8 +302,15 @@ class RenderTarget {
       return static_cast<std::size_t>(v ^ (v >> 29));
     }
   };
-  // Looked up for every group of particles each frame.
   std::unordered_map<StampKey, std::pair<std::shared_ptr<Image>, LightStamp>, StampKeyHash> stamps_;
+  // Looked up for every group of particles each frame, a few dozen colours
+  // over and over: the last stamp found for each slot of the key's hash
+  // answers most lookups without a walk through the map.
+  struct RecentStamp {
+    StampKey key{};
+    const LightStamp* stamp = nullptr;
+  };
+  std::array<RecentStamp, 256> recentStamps_{};
   std::map<std::tuple<const Image*, int, int>, std::pair<std::shared_ptr<Image>, SDL_Texture*>> sized_;
   // Keep the resource alive while its SDL texture exists.
   std::unordered_map<const void*, std::pair<std::shared_ptr<void>, SDL_Texture*>> textures_;

@@ -57,12 +57,13 @@ int EngineTextureCount();
 // Frames the frame loop has drawn and shown in the window since the process started.
 std::uint64_t EnginePresentedFrames();
 int EngineParticleCount();  // live particles over all systems
-// How additive particles reach a software renderer's picture: summed on the
-// processor into one light layer added straight onto the picture's pixels
-// (the default, when they are in reach), that layer added as a texture (a
-// picture drawn to a texture first, as when the window is enlarged), or drawn
-// quad by quad as on a GPU. For tests comparing them.
-enum class LightDrawing { Composed, ComposedLayer, Quads };
+// How additive particles reach a software renderer's picture: each one's
+// light added on the processor straight onto the picture's pixels (the
+// default, when they are in reach), the same in the plain four-pixel steps
+// every processor has (what one without wider vectors does), into a light
+// layer added as a texture (a picture drawn to a texture first, as when the
+// window is enlarged), or drawn quad by quad as on a GPU. For tests comparing them.
+enum class LightDrawing { Composed, ComposedNarrow, ComposedLayer, Quads };
 void EngineSetLightDrawing(LightDrawing how);
 
 // --- Scripted input and the clock (headless runs and tests) -----------------------

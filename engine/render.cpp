@@ -507,7 +507,9 @@ void AddStamps(RenderTarget& target, const ParticleSystem& system, const std::ve
                std::uint32_t* pixels, std::size_t pitch, const SDL_Rect& clip) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return AddStampsAvx2(target, system, quads, pixels, pitch, clip);
+  if (avx2 && gLightDrawing != LightDrawing::ComposedNarrow) {
+    return AddStampsAvx2(target, system, quads, pixels, pitch, clip);
+  }
 #endif
   AddStampsPlain(target, system, quads, pixels, pitch, clip);
 }
@@ -520,7 +522,8 @@ void AddStamps(RenderTarget& target, const ParticleSystem& system, const std::ve
 void ComposeLight(RenderTarget& target, const ParticleSystem& system, const std::vector<ParticleQuad>& quads) {
   // Straight onto the picture where it lies in reach: the layer's own copy
   // and SDL's general blending cost more than composing the light.
-  SDL_Surface* picture = gLightDrawing == LightDrawing::Composed ? target.PixelsInMemory() : nullptr;
+  const bool direct = gLightDrawing == LightDrawing::Composed || gLightDrawing == LightDrawing::ComposedNarrow;
+  SDL_Surface* picture = direct ? target.PixelsInMemory() : nullptr;
   if (picture) {
     if (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0) return;
     AddStamps(target, system, quads, static_cast<std::uint32_t*>(picture->pixels),
@@ -776,6 +779,7 @@ void RenderTarget::DropTextures() {
   sized_.clear();
   glows_.clear();
   stamps_.clear();
+  recentStamps_.fill(RecentStamp{});
   if (lightLayer_) SDL_DestroyTexture(lightLayer_);
   lightLayer_ = nullptr;
 }
@@ -842,14 +846,22 @@ const RenderTarget::LightStamp* RenderTarget::StampFor(const std::shared_ptr<Ima
   const std::uint32_t packed = static_cast<std::uint32_t>(colour.r) << 24 | static_cast<std::uint32_t>(colour.g) << 16 |
                                static_cast<std::uint32_t>(colour.b) << 8 | colour.a;
   const StampKey key{image.get(), w, h, packed};
+  RecentStamp& recent = recentStamps_[StampKeyHash{}(key) % recentStamps_.size()];
+  if (recent.stamp && recent.key == key) return recent.stamp;
   auto it = stamps_.find(key);
-  if (it != stamps_.end()) return &it->second.second;
+  if (it != stamps_.end()) {
+    recent = RecentStamp{key, &it->second.second};
+    return recent.stamp;
+  }
   const Glow* glow = GlowFor(image, w, h);
   if (!glow) return nullptr;
   // A system's colours are few, but fading over a free-running clock can
   // make new ones for ever: start afresh rather than grow without bound.
   constexpr std::size_t kMostStamps = 4096;
-  if (stamps_.size() >= kMostStamps) stamps_.clear();
+  if (stamps_.size() >= kMostStamps) {
+    stamps_.clear();
+    recentStamps_.fill(RecentStamp{});
+  }
   // The particle's colour times its alpha, in 0..255 light per unit of the picture's.
   const float a = static_cast<float>(colour.a) / 255.0f;
   const float light[3] = {static_cast<float>(colour.r) * a, static_cast<float>(colour.g) * a,
@@ -881,7 +893,8 @@ const RenderTarget::LightStamp* RenderTarget::StampFor(const std::shared_ptr<Ima
                   stamp.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stamp.stride));
     }
   }
-  return &stamps_.emplace(key, std::make_pair(image, std::move(stamp))).first->second.second;
+  recent = RecentStamp{key, &stamps_.emplace(key, std::make_pair(image, std::move(stamp))).first->second.second};
+  return recent.stamp;
 }
 
 SDL_Texture* RenderTarget::LightLayer() {

@@ -275,9 +275,11 @@ TEST_F(EngineDrawTest, ParticlesMoveWithinTheirDirectionRange) {
   EXPECT_GT(lit, 20);
 }
 
-// On a software renderer additive particles are summed into one light layer
-// instead of drawn one by one: the picture must be the one the particles give
-// drawn singly, at the screen's edges too, and never lose a particle's light.
+// On a software renderer each additive particle's light is added on the
+// processor instead of drawn as a quad: the picture must be the one the
+// particles give drawn singly, at the screen's edges too, and never lose a
+// particle's light. A soul's glow (scale 1, ten pixels) and bigger ones take
+// different vector steps, and every way of adding must give the same pixels.
 TEST_F(EngineDrawTest, ComposedLightShowsWhatEachParticleDrawnAloneWould) {
   // A soft round glow, brightest in the middle, and a reddish tint.
   constexpr int kSide = 16;
@@ -291,45 +293,86 @@ TEST_F(EngineDrawTest, ComposedLightShowsWhatEachParticleDrawnAloneWould) {
   }
   WriteFile(Path("data/particle_glow.dds"), PixelsDds(kSide, kSide, glow));
   SolidSprite("data/background.png", 0x203040ff, {0, 0}, {20, 15});
-  const iHandle system = iParticleCreate("data\\particle_glow.dds", 10);
-  iParticleRenderModeSet(system, 0);
-  iParticleLifeTimeSet(system, 1);
-  iParticleColorSet(system, {1, 1, 1}, {0.6f, 0.85f, 0.95f});
-  iParticleShow(system);
-  const iHandle emitter = iParticleEmitterCreate(system);
-  iParticleEmitterDirectionSet(emitter, {-1, -1, 0}, {1, 1, 0});
-  iParticleEmitterScaleSet(emitter, {4, 4}, {4, 4});
-  // In the middle, across the left edge and past the bottom right corner.
-  for (const iVector3 at : {iVector3{0, 0, 0}, iVector3{-4, 1, 0}, iVector3{3.9f, -4.9f, 0}}) {
-    iParticleEmitterLocationSet(emitter, at);
-    iParticleEmitterEmit(emitter, 25, 1);
-  }
-  for (int frame = 0; frame < 12; ++frame) HostRunFrame();
+  for (const float scale : {1.0f, 4.0f, 8.0f}) {
+    SCOPED_TRACE(scale);
+    const iHandle system = iParticleCreate("data\\particle_glow.dds", 10);
+    iParticleRenderModeSet(system, 0);
+    iParticleLifeTimeSet(system, 1);
+    iParticleColorSet(system, {1, 1, 1}, {0.6f, 0.85f, 0.95f});
+    iParticleShow(system);
+    const iHandle emitter = iParticleEmitterCreate(system);
+    iParticleEmitterDirectionSet(emitter, {-1, -1, 0}, {1, 1, 0});
+    iParticleEmitterScaleSet(emitter, {scale, scale}, {scale, scale});
+    // In the middle, across the left edge and past the bottom right corner,
+    // over a few frames so that they fade to several colours.
+    for (int frame = 0; frame < 12; ++frame) {
+      for (const iVector3 at : {iVector3{0, 0, 0}, iVector3{-4, 1, 0}, iVector3{3.9f, -4.9f, 0}}) {
+        iParticleEmitterLocationSet(emitter, at);
+        if (frame % 4 == 0) iParticleEmitterEmit(emitter, 8, 1);
+      }
+      HostRunFrame();
+    }
 
-  const auto composed = Render();
-  EngineSetLightDrawing(LightDrawing::ComposedLayer);
-  const auto layered = Render();
-  EngineSetLightDrawing(LightDrawing::Quads);
-  const auto single = Render();
-  EngineSetLightDrawing(LightDrawing::Composed);
+    const auto composed = Render();
+    EngineSetLightDrawing(LightDrawing::ComposedNarrow);
+    const auto narrow = Render();
+    EngineSetLightDrawing(LightDrawing::ComposedLayer);
+    const auto layered = Render();
+    EngineSetLightDrawing(LightDrawing::Quads);
+    const auto single = Render();
+    EngineSetLightDrawing(LightDrawing::Composed);
+    iParticleDestroy(system);
 
-  EXPECT_TRUE(layered == composed) << "the light layer as a texture adds other light than onto the pixels";
-  int lit = 0, far = 0;
-  for (std::size_t i = 0; i < single.size(); ++i) {
-    lit += single[i] != 0xff203040u;
-    for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((composed[i] >> shift) & 0xFF), b = static_cast<int>((single[i] >> shift) & 0xFF);
-      // Drawn singly each particle's share is rounded down twice (under 2 a
-      // particle, 25 of them overlap at most); summed, only once. Light moved
-      // or lost shows as a composed pixel darker than the single one.
-      if (a < b || a - b > 2 * 25) {
-        ++far;
-        ADD_FAILURE() << "pixel " << i % 800 << "," << i / 800 << " composed " << a << " single " << b;
+    EXPECT_TRUE(narrow == composed) << "the plain steps add other light than the wide ones";
+    EXPECT_TRUE(layered == composed) << "the light layer as a texture adds other light than onto the pixels";
+    int lit = 0, far = 0;
+    for (std::size_t i = 0; i < single.size(); ++i) {
+      lit += single[i] != 0xff203040u;
+      for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((composed[i] >> shift) & 0xFF), b = static_cast<int>((single[i] >> shift) & 0xFF);
+        // Drawn singly each particle's share is rounded down twice; added,
+        // it is rounded once to the nearest (at most 1 more a particle, 24
+        // of them overlap at most). Light moved or lost shows as a composed
+        // pixel darker than the single one.
+        if ((a < b || a - b > 24) && ++far <= 10) {
+          ADD_FAILURE() << "pixel " << i % 800 << "," << i / 800 << " composed " << a << " single " << b;
+        }
       }
     }
+    EXPECT_GT(lit, 200 * scale);
+    EXPECT_EQ(far, 0);
   }
-  EXPECT_GT(lit, 2000);
-  EXPECT_EQ(far, 0);
+}
+
+// Particles born over many frames die in the order they were born, each at
+// the end of its life, however long the system runs.
+TEST_F(EngineDrawTest, ParticlesDieInTheOrderTheyWereBorn) {
+  const iHandle system = iParticleCreate("data\\particle_dot.dds", 10);
+  // A little over half a second, so that no death falls on a frame's edge.
+  iParticleLifeTimeSet(system, 0.51f);
+  const iHandle emitter = iParticleEmitterCreate(system);
+  // Ten a frame for two seconds. A particle is emitted before its frame's
+  // step and dies at the step thirty one frames later: thirty one frames'
+  // worth are alive after each step.
+  for (int frame = 0; frame < 120; ++frame) {
+    iParticleEmitterEmit(emitter, 10, 1);
+    HostRunFrame();
+    ASSERT_EQ(EngineParticleCount(), std::min(10 * (frame + 1), 310)) << "frame " << frame;
+  }
+  // Then none new: ten die a frame.
+  for (int frame = 0; frame < 31; ++frame) {
+    HostRunFrame();
+    ASSERT_EQ(EngineParticleCount(), 300 - 10 * frame) << "frame " << frame;
+  }
+  // A shorter life takes the oldest at once: at this step the ten frames'
+  // worth are 1 to 10 frames old, and a sixth of a second keeps 1 to 9.
+  for (int frame = 0; frame < 10; ++frame) {
+    iParticleEmitterEmit(emitter, 10, 1);
+    HostRunFrame();
+  }
+  iParticleLifeTimeSet(system, 0.16f);
+  HostRunFrame();
+  EXPECT_EQ(EngineParticleCount(), 90);
 }
 
 TEST_F(EngineDrawTest, ParticleCapacityAndDestroy) {
