@@ -35,6 +35,7 @@
 
 #include "app/globals.h"
 #include "app/mainform.h"
+#include "app/shell.h"
 #include "engine/host.h"
 #include "engine/internal.h"
 #include "engine/observe.h"
@@ -280,6 +281,9 @@ int ChildSouls(int souls) {
       if (const char* shot = std::getenv("GRIMVALE_BENCH_SHOT")) EngineSaveScreenshot(shot);
       Print("particles", EngineParticleCount());
     }
+    // As the game's own relaunch in one process does: the next game starts
+    // from nothing, as a new process's would.
+    ForgetRunForRelaunch();
     HostShutdown();
   }
   const double n = static_cast<double>(kSoulsTimedTo - kSoulsTimedFrom + 1);
