@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -298,9 +299,11 @@ void PlaceParticles(const ParticleSystem& system, GameTime now, std::vector<Part
   // Particles are emitted in groups that share their birth and their size:
   // the colour and the pixel size are worked out once a group.
   const double at = static_cast<double>(now);
-  double born = -1;  // before the clock's start: no particle's
+  // The last group's birth and size, as bits; at first no clock reading's
+  // and no size's.
+  double born = std::numeric_limits<double>::quiet_NaN();
   SDL_Color colour{};
-  std::uint64_t size = ~std::uint64_t{0};  // the bits of a particle's w and h; these are no floats'
+  std::uint64_t size = ~std::uint64_t{0};
   int w = 1, h = 1;
   float offsetX = 0, offsetY = 0;
   constexpr float kAcross = kParticleToWorldX * kPixelsPerUnit, kDown = kParticleToWorldY * kPixelsPerUnit;
@@ -430,8 +433,6 @@ struct AddWholeStampAvx2 {
     }
   }
 };
-
-
 #endif
 
 // Every particle's light stamp added onto `pixels` (`pitch` pixels a row),
