@@ -262,7 +262,6 @@ class RenderTarget {
     // (x, y) in the particle, litW x litH, its rows `stride` pixels apart and
     // each row's end padded with zeros to a whole number of four, so a row
     // adds in whole vector steps.
-    int w = 0, h = 0;
     int x = 0, y = 0, litW = 0, litH = 0, stride = 0;
     std::vector<std::uint32_t> pixels;  // xRGB with the x byte 0
   };

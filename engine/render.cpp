@@ -883,8 +883,6 @@ const RenderTarget::LightStamp* RenderTarget::StampFor(const std::shared_ptr<Ima
     }
   }
   LightStamp stamp;
-  stamp.w = w;
-  stamp.h = h;
   if (x0 < x1) {
     stamp.x = x0, stamp.y = y0, stamp.litW = x1 - x0, stamp.litH = y1 - y0;
     stamp.stride = (stamp.litW + 3) / 4 * 4;
