@@ -249,7 +249,6 @@ class RenderTarget {
   // The same shrunk picture as light for additive drawing: per pixel, each
   // colour channel times the alpha, both as fractions of 255.
   struct Glow {
-    int w = 0, h = 0;
     std::vector<float> rgb;  // three planes of w * h: red, green, blue
   };
   const Glow* GlowFor(const std::shared_ptr<Image>& image, int w, int h);

@@ -410,11 +410,7 @@ struct AddWholeStampAvx2 {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_adds_epu8(a, b));
   }
-  __attribute__((target("avx2"))) static void Add4(std::uint32_t* to, const std::uint32_t* from) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_adds_epu8(a, b));
-  }
+  static void Add4(std::uint32_t* to, const std::uint32_t* from) { AddLight(to, from, 4); }
   __attribute__((target("avx2"))) void operator()(std::uint32_t* to, std::size_t pitch, const std::uint32_t* from,
                                                   int stride, int rows) const {
     switch (stride) {
@@ -822,8 +818,6 @@ const RenderTarget::Glow* RenderTarget::GlowFor(const std::shared_ptr<Image>& im
   SDL_Surface* small = ShrunkPicture(*image, w, h);
   if (!small) return nullptr;
   Glow glow;
-  glow.w = w;
-  glow.h = h;
   const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   glow.rgb.assign(plane * 3, 0.0f);
   for (int y = 0; y < h; ++y) {
