@@ -1,10 +1,22 @@
 // Score server benchmark: concurrent clients on loopback, each running the
-// game's upload (version query, then the packed score) over and over against
-// an in-process server on a fresh database. Prints uploads per second and the
-// latency percentiles of one complete upload.
+// game's upload (version query, then the packed score) over and over. Prints
+// uploads per second and the latency percentiles of one complete upload.
 //   grimvale-scores-bench [--clients 8] [--seconds 5] [--keep-alive]
+//                         [--db FILE|postgresql://...] [--url http://127.0.0.1:PORT]
+//                         [--attack none|slow|flood] [--attackers N]
+// Without --url the server runs in this process on a fresh database (--db
+// names another store); with it the clients aim at a running server (only
+// loopback addresses are taken). --attack runs the attack on the side for the
+// whole measurement: `slow` holds N connections that send one header line
+// every 3 s, `flood` asks for tokens as fast as N threads can from one address.
 // Like the game, every request opens a new connection, unless --keep-alive.
+// Each upload comes from its own loopback address (127.0.x.y), so the limits
+// per address, which stay on, hold back no honest client.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,48 +44,210 @@ double Percentile(std::vector<double>& sorted, double p) {
   return sorted[i];
 }
 
+// A socket bound to the given loopback source address and connected to the
+// server, or -1.
+int Connect(std::uint32_t source, int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(source);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{2, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Connections that start a request and then send one header line every 3 s,
+// never finishing it; each comes back as soon as the server drops it.
+void SlowClients(int count, int port, const std::atomic<bool>& stop, std::atomic<long>& reconnects) {
+  struct Slow {
+    int fd = -1;
+    Clock::time_point next{};
+  };
+  std::vector<Slow> slow(static_cast<std::size_t>(count));
+  const std::string start = std::string("GET ") + score_scheme::kPath + "?" + score_scheme::kVersionQuery +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  while (!stop) {
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = 0; i < slow.size() && !stop; ++i) {
+      Slow& s = slow[i];
+      if (s.fd >= 0) {
+        // A closed connection reads as 0 bytes; an answer is read and dropped.
+        char buffer[512];
+        const ssize_t n = ::recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+          ::close(s.fd);
+          s.fd = -1;
+          ++reconnects;
+        }
+      }
+      if (s.fd < 0) {
+        s.fd = Connect(0x7F000200u + 1 + static_cast<std::uint32_t>(i), port);  // 127.0.2.x, 127.0.3.x ...
+        if (s.fd >= 0 && !SendAll(s.fd, start)) {
+          ::close(s.fd);
+          s.fd = -1;
+        }
+        s.next = now + std::chrono::seconds(3);
+      } else if (now >= s.next) {
+        if (!SendAll(s.fd, "X-Slow: " + std::to_string(i) + "\r\n")) {
+          ::close(s.fd);
+          s.fd = -1;
+          ++reconnects;
+        }
+        s.next = now + std::chrono::seconds(3);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (Slow& s : slow) {
+    if (s.fd >= 0) ::close(s.fd);
+  }
+}
+
+// Version queries as fast as possible from one address (127.0.0.2), each on
+// its own connection; counts the answers by their first line.
+void Flood(int port, const std::atomic<bool>& stop, std::atomic<long>& sent, std::atomic<long>& refused) {
+  const std::string request = std::string("GET ") + score_scheme::kPath + "?" + score_scheme::kVersionQuery +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  while (!stop) {
+    const int fd = Connect(0x7F000002u, port);
+    if (fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    std::string answer;
+    if (SendAll(fd, request)) {
+      char buffer[1024];
+      ssize_t n = 0;
+      while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    ++sent;
+    if (answer.compare(0, 12, "HTTP/1.1 200") != 0) ++refused;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int clients = 8;
   double seconds = 5;
   bool keepAlive = false;
+  std::string db;
+  std::string url;
+  std::string attack = "none";
+  int attackers = 16;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--keep-alive") keepAlive = true;
-    if (arg == "--clients" && i + 1 < argc) clients = std::max(1, std::atoi(argv[++i]));
-    if (arg == "--seconds" && i + 1 < argc) seconds = std::max(0.5, std::atof(argv[++i]));
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--keep-alive") {
+      keepAlive = true;
+    } else if (arg == "--clients" && hasValue) {
+      clients = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--seconds" && hasValue) {
+      seconds = std::max(0.5, std::atof(argv[++i]));
+    } else if (arg == "--db" && hasValue) {
+      db = argv[++i];
+    } else if (arg == "--url" && hasValue) {
+      url = argv[++i];
+    } else if (arg == "--attack" && hasValue) {
+      attack = argv[++i];
+    } else if (arg == "--attackers" && hasValue) {
+      attackers = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "grimvale-scores-bench: unknown option %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  if (attack != "none" && attack != "slow" && attack != "flood") {
+    std::fprintf(stderr, "grimvale-scores-bench: --attack is none, slow or flood, not %s\n", attack.c_str());
+    return 2;
   }
 
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("grimvale-scores-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  scores::Config config;
-  config.port = 0;
-  config.db = (dir / "scores.db").string();
-  config.log = false;
-  config.uploadsPerMinute = 0;  // every client shares the loopback address
-  scores::Server server(config);
-  std::string error;
-  if (!server.Open(error)) {
-    std::fprintf(stderr, "grimvale-scores-bench: %s\n", error.c_str());
-    return 1;
+  std::unique_ptr<scores::Server> server;
+  std::thread serving;
+  int port = 0;
+  if (url.empty()) {
+    std::filesystem::create_directories(dir);
+    scores::Config config;
+    config.port = 0;
+    config.db = db.empty() ? (dir / "scores.db").string() : db;
+    config.log = false;
+    server = std::make_unique<scores::Server>(config);
+    std::string error;
+    if (!server->Open(error)) {
+      std::fprintf(stderr, "grimvale-scores-bench: %s\n", error.c_str());
+      return 1;
+    }
+    port = server->Port();
+    serving = std::thread([&] { server->Run(); });
+  } else {
+    const std::string prefix = "http://127.0.0.1:";
+    if (url.compare(0, prefix.size(), prefix) != 0 || (port = std::atoi(url.c_str() + prefix.size())) <= 0) {
+      std::fprintf(stderr, "grimvale-scores-bench: --url takes http://127.0.0.1:PORT, not %s\n", url.c_str());
+      return 2;
+    }
   }
-  std::thread serving([&] { server.Run(); });
+
+  std::atomic<bool> stopAttack{false};
+  std::atomic<long> attackSent{0}, attackRefused{0}, reconnects{0};
+  std::vector<std::thread> attack_threads;
+  if (attack == "slow") {
+    attack_threads.emplace_back([&] { SlowClients(attackers, port, stopAttack, reconnects); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the slow connections all open first
+  } else if (attack == "flood") {
+    for (int i = 0; i < attackers; ++i) {
+      attack_threads.emplace_back([&] { Flood(port, stopAttack, attackSent, attackRefused); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
 
   const std::string name = Utf8ToCp866("ТОРН");
   const std::string country = Utf8ToCp866("РОССИЯ");
   std::atomic<bool> stop{false};
   std::atomic<long> failures{0};
+  std::atomic<std::uint32_t> nextAddress{0};
   std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
   std::vector<std::thread> workers;
   const Clock::time_point start = Clock::now();
   for (int c = 0; c < clients; ++c) {
     workers.emplace_back([&, c] {
-      httplib::Client client("127.0.0.1", server.Port());
-      client.set_keep_alive(keepAlive);
       std::int32_t score = c * 1000;
       while (!stop) {
+        // 127.0.16.0 and up: one address an upload, never an attacker's.
+        const std::uint32_t source = 0x7F001000u + (nextAddress++ % 0xE0000u);
+        httplib::Client client("127.0.0.1", port);
+        client.set_keep_alive(keepAlive);
+        client.set_connection_timeout(5);
+        client.set_read_timeout(5);
+        client.set_socket_options([source](int fd) {
+          sockaddr_in from{};
+          from.sin_family = AF_INET;
+          from.sin_addr.s_addr = htonl(source);
+          ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        });
         const Clock::time_point begin = Clock::now();
         bool ok = false;
         if (auto version = client.Get(std::string(score_scheme::kPath) + "?" + score_scheme::kVersionQuery)) {
@@ -96,11 +271,13 @@ int main(int argc, char** argv) {
   stop = true;
   for (std::thread& w : workers) w.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  stopAttack = true;
+  for (std::thread& t : attack_threads) t.join();
 
   // The table page with the rows just stored.
   std::vector<double> pageMs;
   {
-    httplib::Client client("127.0.0.1", server.Port());
+    httplib::Client client("127.0.0.1", port);
     for (int i = 0; i < 50; ++i) {
       const Clock::time_point begin = Clock::now();
       auto page = client.Get(std::string(score_scheme::kPath) + "?" + score_scheme::kTableQuery);
@@ -109,15 +286,25 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const std::int64_t stored = server.Core().Scores().Count();
-  server.Stop();
-  serving.join();
+  std::int64_t stored = -1;
+  if (server) {
+    stored = server->Core().Scores().Count();
+    server->Stop();
+    serving.join();
+  }
 
   std::vector<double> all;
   for (const auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
   std::sort(all.begin(), all.end());
   std::sort(pageMs.begin(), pageMs.end());
   std::printf("clients            %d (%s)\n", clients, keepAlive ? "keep-alive" : "a connection a request");
+  std::printf("server             %s\n", url.empty() ? (db.empty() ? "in process, SQLite" : db.c_str()) : url.c_str());
+  if (attack == "slow") {
+    std::printf("attack             %d slow connections (%ld dropped by the server)\n", attackers, reconnects.load());
+  } else if (attack == "flood") {
+    std::printf("attack             token flood, %d threads: %ld requests, %ld refused\n", attackers, attackSent.load(),
+                attackRefused.load());
+  }
   std::printf("seconds            %.2f\n", elapsed);
   std::printf("uploads            %zu (failed %ld, stored %lld)\n", all.size(), failures.load(),
               static_cast<long long>(stored));
@@ -125,8 +312,7 @@ int main(int argc, char** argv) {
   std::printf("upload p50 ms      %.3f\n", Percentile(all, 0.50));
   std::printf("upload p99 ms      %.3f\n", Percentile(all, 0.99));
   std::printf("upload max ms      %.3f\n", all.empty() ? 0.0 : all.back());
-  std::printf("table page p50 ms  %.3f (%lld rows in the database)\n", Percentile(pageMs, 0.50),
-              static_cast<long long>(stored));
+  std::printf("table page p50 ms  %.3f (%zu of 50 served)\n", Percentile(pageMs, 0.50), pageMs.size());
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return failures.load() == 0 ? 0 : 1;
