@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     scores::Config config;
     config.port = 0;
     config.db = db.empty() ? (dir / "scores.db").string() : db;
+    config.secretFile = (dir / "secret").string();
     config.log = false;
     server = std::make_unique<scores::Server>(config);
     std::string error;
@@ -288,7 +289,8 @@ int main(int argc, char** argv) {
   }
   std::int64_t stored = -1;
   if (server) {
-    stored = server->Core().Scores().Count();
+    std::string error;
+    stored = server->Core().Scores().Count(error);
     server->Stop();
     serving.join();
   }

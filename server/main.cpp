@@ -1,6 +1,6 @@
-// grimvale-scores: the game's score server.
-//   grimvale-scores [--port 8080] [--db scores.db] [--bind 127.0.0.1] [--uploads-per-minute 30]
-// Logs one line per request on stdout; stops cleanly on SIGINT or SIGTERM.
+// grimvale-scores: the game's score server. `--help` lists the options.
+// Logs one line per request on stdout and every fault on stderr; stops
+// cleanly on SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
 
@@ -10,50 +10,153 @@
 #include <string>
 #include <thread>
 
+#include "app/cp866.h"
 #include "server/score_server.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: grimvale-scores [--port N] [--db FILE] [--bind ADDRESS] [--uploads-per-minute N]\n"
-               "  --port N                 TCP port, default 8080 (0: any free port)\n"
-               "  --db FILE                SQLite database, default scores.db (made on first use)\n"
-               "  --bind ADDRESS           address to listen on, default 127.0.0.1 (0.0.0.0: every interface)\n"
-               "  --uploads-per-minute N   uploads accepted from one address per minute, default 30\n");
-}
+constexpr const char* kUsage =
+    "usage: grimvale-scores [OPTION...]\n"
+    "Serves the game's version query, score upload and table page, and the game's own page at /.\n"
+    "\n"
+    "  --port N                          TCP port, default 8080 (0: any free port)\n"
+    "  --bind ADDRESS                    address to listen on, default 127.0.0.1 (0.0.0.0 or ::\n"
+    "                                    for every interface: put a TLS proxy in front, see dist/)\n"
+    "  --db FILE|URI                     SQLite file, default scores.db (made on first use), or a\n"
+    "                                    PostgreSQL URI postgresql://user@host/db shared by several servers\n"
+    "  --secret FILE                     the key that signs tokens, default grimvale-scores.secret (made\n"
+    "                                    on first start, mode 0600; every server of one database needs the same)\n"
+    "  --screenshot FILE                 a PNG shown on the game's page\n"
+    "  --uploads-per-minute N            uploads from one address a minute, default 30 (1 to 1000000)\n"
+    "  --versions-per-minute N           version queries from one address a minute, default 60\n"
+    "  --pages-per-minute N              other requests from one address a minute, default 120\n"
+    "  --max-connections N               open connections in all, default 1000\n"
+    "  --max-connections-per-address N   open connections from one address, default 16\n"
+    "  --trusted-proxy ADDRESS           a reverse proxy whose X-Real-IP header names the client\n"
+    "  --db-connections N                PostgreSQL connections, default 4\n"
+    "  --workers N                       threads answering requests, default 8\n"
+    "  --remove ID                       remove the score with this id (shown in the log and the\n"
+    "                                    table page's data-id) and exit\n"
+    "  --remove-name NAME                remove every score under this exact name and exit\n"
+    "  --help                            this text\n";
 
 bool ParseNumber(const char* text, long low, long high, long& out) {
   char* end = nullptr;
+  errno = 0;
   const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
+  if (end == text || *end != '\0' || errno != 0 || v < low || v > high) return false;
   out = v;
   return true;
+}
+
+// The database as it may be printed: a PostgreSQL URI without its password.
+std::string Printed(const std::string& db) {
+  if (!scores::IsPostgresUri(db)) return db;
+  const std::size_t scheme = db.find("://") + 3;
+  const std::size_t at = db.find('@', scheme);
+  const std::size_t colon = db.find(':', scheme);
+  if (at == std::string::npos || colon == std::string::npos || colon > at) return db;
+  return db.substr(0, colon + 1) + "***" + db.substr(at);
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "grimvale-scores: %s\n(grimvale-scores --help lists the options)\n", message.c_str());
+  return 2;
+}
+
+// --remove and --remove-name: the store alone, no listening.
+int Remove(const scores::Config& config, const std::string& id, const std::string& name) {
+  std::unique_ptr<scores::Store> store = scores::MakeStore(config.db, 1);
+  std::string error;
+  if (!store->Open(error)) {
+    std::fprintf(stderr, "grimvale-scores: %s\n", error.c_str());
+    return 1;
+  }
+  const std::int64_t removed =
+      id.empty() ? store->RemoveName(Utf8ToCp866(name), error) : store->RemoveId(std::atoll(id.c_str()), error);
+  if (removed < 0) {
+    std::fprintf(stderr, "grimvale-scores: cannot remove: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("grimvale-scores: removed %lld score%s\n", static_cast<long long>(removed), removed == 1 ? "" : "s");
+  return removed > 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   scores::Config config;
+  std::string removeId, removeName;
+  bool remove = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    long number = 0;
-    if (arg == "--port" && hasValue && ParseNumber(argv[i + 1], 0, 65535, number)) {
-      config.port = static_cast<int>(number);
-      ++i;
-    } else if (arg == "--db" && hasValue && argv[i + 1][0] != '\0') {
-      config.db = argv[++i];
-    } else if (arg == "--bind" && hasValue && argv[i + 1][0] != '\0') {
-      config.bind = argv[++i];
-    } else if (arg == "--uploads-per-minute" && hasValue && ParseNumber(argv[i + 1], 0, 1000000, number)) {
-      config.uploadsPerMinute = static_cast<int>(number);
-      ++i;
-    } else {
-      Usage();
-      return 2;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
     }
+    struct NumberOption {
+      const char* name;
+      long low, high;
+      int* target;
+    };
+    const NumberOption numbers[] = {
+        {"--port", 0, 65535, &config.port},
+        {"--uploads-per-minute", 1, 1000000, &config.uploadsPerMinute},
+        {"--versions-per-minute", 1, 1000000, &config.versionsPerMinute},
+        {"--pages-per-minute", 1, 1000000, &config.pagesPerMinute},
+        {"--max-connections", 1, 100000, &config.maxConnections},
+        {"--max-connections-per-address", 1, 100000, &config.maxConnectionsPerAddress},
+        {"--db-connections", 1, 256, &config.dbConnections},
+        {"--workers", 1, 256, &config.workers},
+    };
+    struct TextOption {
+      const char* name;
+      std::string* target;
+    };
+    const TextOption texts[] = {
+        {"--db", &config.db},
+        {"--bind", &config.bind},
+        {"--secret", &config.secretFile},
+        {"--screenshot", &config.screenshot},
+        {"--trusted-proxy", &config.trustedProxy},
+        {"--remove-name", &removeName},
+    };
+    bool known = false;
+    if (i + 1 >= argc) {
+      for (const auto& n : numbers) known = known || arg == n.name;
+      for (const auto& t : texts) known = known || arg == t.name;
+      known = known || arg == "--remove";
+      return Fail(known ? arg + " needs a value" : "unknown option " + arg);
+    }
+    const char* value = argv[i + 1];
+    for (const auto& n : numbers) {
+      if (arg != n.name) continue;
+      long number = 0;
+      if (!ParseNumber(value, n.low, n.high, number)) {
+        return Fail(arg + ": '" + value + "' is not a whole number from " + std::to_string(n.low) + " to " +
+                    std::to_string(n.high));
+      }
+      *n.target = static_cast<int>(number);
+      known = true;
+    }
+    for (const auto& t : texts) {
+      if (arg != t.name) continue;
+      if (value[0] == '\0') return Fail(arg + ": the value is empty");
+      *t.target = value;
+      known = true;
+    }
+    if (arg == "--remove") {
+      long number = 0;
+      if (!ParseNumber(value, 1, 0x7FFFFFFFL, number)) return Fail(arg + ": '" + value + "' is not a score's id");
+      removeId = value;
+      known = true;
+    }
+    if (!known) return Fail("unknown option " + arg);
+    remove = remove || arg == "--remove" || arg == "--remove-name";
+    ++i;
   }
+  if (!removeId.empty() && !removeName.empty()) return Fail("--remove and --remove-name go one at a time");
+  if (remove) return Remove(config, removeId, removeName);
 
   // The signals are taken by one waiting thread; every other thread, the
   // server's workers included, inherits the blocked mask.
@@ -70,8 +173,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grimvale-scores: %s\n", error.c_str());
     return 1;
   }
-  std::printf("grimvale-scores: listening on http://%s:%d, database %s\n", config.bind.c_str(), server.Port(),
-              config.db.c_str());
+  std::printf("grimvale-scores: listening on http://%s:%d, database %s\n", scores::HostForUrl(config.bind).c_str(),
+              server.Port(), Printed(config.db).c_str());
   std::fflush(stdout);
 
   std::thread waiter([&] {

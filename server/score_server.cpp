@@ -1,13 +1,12 @@
 #include "server/score_server.h"
 
-#include <httplib.h>
-#include <sqlite3.h>
-#include <sys/random.h>
-#include <sys/socket.h>
+#include <arpa/inet.h>
 
 #include <cstdio>
 #include <ctime>
-#include <thread>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 
 #include "app/cp866.h"
 #include "online/score_scheme.h"
@@ -95,23 +94,11 @@ std::string Date(std::int64_t unixSeconds) {
   return text;
 }
 
-std::string NewToken() {
-  unsigned char bytes[16];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (unsigned char b : bytes) {
-    token.push_back(kHex[b >> 4]);
-    token.push_back(kHex[b & 15]);
-  }
-  return token;
+Reply Error(int status, const std::string& reason) {
+  return {status, "text/plain; charset=utf-8", "ERROR " + reason, ""};
 }
 
-Reply Error(int status, const std::string& reason) { return {status, "text/plain; charset=utf-8", "ERROR " + reason}; }
+}  // namespace
 
 // Request lines are logged as printable ASCII only, and not too long: the
 // target comes straight from the client.
@@ -131,7 +118,6 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-}  // namespace
 
 bool DecodeUpload(std::string_view letters, Upload& out, std::string& error) {
   const std::optional<std::string> payload = score_scheme::UnpackLetters(letters);
@@ -180,311 +166,399 @@ bool DecodeUpload(std::string_view letters, Upload& out, std::string& error) {
   return true;
 }
 
-std::string TablePage(const std::vector<Row>& rows) {
-  std::string html;
-  html.reserve(4096 + rows.size() * 200);
-  html +=
-      "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Grimvale — рекорды</title>\n<style>\n"
+// --- Pages -------------------------------------------------------------------------------
+
+namespace {
+
+// Every text of the pages in both languages.
+struct Texts {
+  const char* lang;
+  const char* tableTitle;
+  const char* tableHeading;
+  const char* place;
+  const char* name;
+  const char* country;
+  const char* score;
+  const char* date;
+  const char* noScores;
+  const char* other;      // the switch to the other language
+  const char* otherCode;  // its "lang=" value
+  const char* about;      // link to the landing page
+  const char* landingTitle;
+  const char* tagline;
+  const char* story;
+  const char* shotAlt;
+  const char* getIt;
+  const char* windows;
+  const char* debian;
+  const char* source;
+  const char* soon;
+  const char* topTen;
+  const char* allScores;
+};
+
+constexpr Texts kRussian = {
+    "ru",
+    "Grimvale — рекорды",
+    "ТАБЛИЦА РЕКОРДОВ",
+    "№",
+    "ИМЯ",
+    "СТРАНА",
+    "РЕЗУЛЬТАТ",
+    "ДАТА",
+    "Пока здесь нет ни одного результата.",
+    "English",
+    "en",
+    "Об игре",
+    "Grimvale — игра",
+    "Боевик с боковой прокруткой",
+    "Одинокий рыцарь идёт на восток через сумрачную долину лавовых ям, деревушек и мёртвых деревьев. "
+    "На земле его встречают гоблины и орки, в небе — крылатые твари, а каждый третий уровень кончается "
+    "ареной с огромным чудовищем. Шесть видов оружия, арбалет и пять заклинаний; убитые враги прибавляют "
+    "очки и жизнь. Лучший результат можно отправить сюда, в таблицу рекордов.",
+    "Рыцарь бьётся с орками у лавовой ямы",
+    "ГДЕ ВЗЯТЬ",
+    "Windows: zip-архив",
+    "Debian и Ubuntu: пакет .deb",
+    "Из исходников на Linux: <code>./scripts/play.sh</code> собирает и запускает игру одной командой",
+    "скоро",
+    "ЛУЧШАЯ ДЕСЯТКА",
+    "Вся таблица рекордов",
+};
+
+constexpr Texts kEnglish = {
+    "en",
+    "Grimvale — high scores",
+    "HIGH SCORES",
+    "#",
+    "NAME",
+    "COUNTRY",
+    "SCORE",
+    "DATE",
+    "No scores here yet.",
+    "Русский",
+    "ru",
+    "About the game",
+    "Grimvale — the game",
+    "A side-scrolling action game",
+    "A lone knight walks east through a dusky valley of lava pits, hamlets and dead trees. Goblins and orks "
+    "meet him on the ground, winged beasts in the sky, and every third level ends in an arena with a huge "
+    "monster. Six weapons, a crossbow and five spells; every kill adds to the score and to the hero's life. "
+    "The best score can be sent here, to the high-score table.",
+    "The knight fights orks beside a lava pit",
+    "GET IT",
+    "Windows: zip archive",
+    "Debian and Ubuntu: .deb package",
+    "From the source on Linux: <code>./scripts/play.sh</code> builds and starts the game in one command",
+    "coming soon",
+    "TOP TEN",
+    "All high scores",
+};
+
+const Texts& TextsFor(Lang lang) { return lang == Lang::kEn ? kEnglish : kRussian; }
+
+// The head of every page, in the art direction's colours: a dusk sky behind a
+// dark stone panel, the menu red and highlight purple on it.
+std::string PageHead(const Texts& t, const char* title) {
+  std::string html =
+      std::string("<!DOCTYPE html>\n<html lang=\"") + t.lang + "\">\n<head>\n<meta charset=\"utf-8\">\n" +
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" + title +
+      "</title>\n<style>\n"
       "html{min-height:100%;background:linear-gradient(#1d1b3a,#6b2f4a) fixed}\n"
       "body{margin:0;padding:32px 12px;font-family:'DejaVu Serif',Georgia,serif;color:rgb(255,51,51)}\n"
       "main{max-width:760px;margin:0 auto;background:linear-gradient(#2a2238,#15121f);"
       "border:6px solid #3a3f5c;border-radius:10px;box-shadow:0 0 0 3px #0b0910,0 0 28px #ff5a0055;"
       "padding:20px 28px}\n"
+      "nav{text-align:right;font-size:15px}\n"
+      "a{color:rgb(166,51,153)}a:hover{color:#ffd23a}\n"
       "h1{margin:0 0 4px;text-align:center;letter-spacing:4px;font-size:34px;"
       "color:#ffd23a;text-shadow:2px 2px 0 #0b0910,0 0 12px #ff5a00}\n"
+      "h2{margin:22px 0 8px;color:rgb(166,51,153);letter-spacing:2px;font-size:20px}\n"
       "p.sub{margin:0 0 18px;text-align:center;color:rgb(166,51,153);letter-spacing:2px}\n"
+      "p.story{line-height:1.5;font-size:17px}\n"
+      "img.shot{display:block;width:100%;border:3px solid #3a3f5c;border-radius:6px;box-shadow:0 0 14px #ff5a0044}\n"
+      "ul.get{line-height:1.7;font-size:17px}ul.get em{color:rgb(166,51,153)}\n"
+      "code{color:#ffd23a}\n"
       "table{width:100%;border-collapse:collapse;font-size:18px}\n"
       "th{color:rgb(166,51,153);text-align:left;border-bottom:2px solid #3a3f5c;padding:6px 8px}\n"
       "td{padding:5px 8px;border-bottom:1px solid #2a2238}\n"
       "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}\n"
       "tr:nth-child(-n+3) td{color:#ffd23a}\n"
       "p.empty{text-align:center;font-size:20px}\n"
-      "</style>\n</head>\n<body>\n<main>\n<h1>GRIMVALE</h1>\n<p class=\"sub\">ТАБЛИЦА РЕКОРДОВ</p>\n";
-  if (rows.empty()) {
-    html += "<p class=\"empty\">Пока здесь нет ни одного результата.</p>\n";
-  } else {
-    html +=
-        "<table>\n<thead><tr><th class=\"n\">№</th><th>ИМЯ</th><th>СТРАНА</th>"
-        "<th class=\"n\">РЕЗУЛЬТАТ</th><th>ДАТА</th></tr></thead>\n<tbody>\n";
-    int place = 0;
-    for (const Row& row : rows) {
-      html += "<tr><td class=\"n\">" + std::to_string(++place) + "</td><td>" + HtmlEscape(Cp866ToUtf8(row.name)) +
-              "</td><td>" + HtmlEscape(Cp866ToUtf8(row.country)) + "</td><td class=\"n\">" +
-              std::to_string(row.score) + "</td><td>" + Date(row.time) + "</td></tr>\n";
-    }
-    html += "</tbody>\n</table>\n";
-  }
-  html += "</main>\n</body>\n</html>\n";
+      "p.more{text-align:center}\n"
+      "</style>\n</head>\n<body>\n<main>\n";
   return html;
 }
 
-// --- Store -------------------------------------------------------------------------------
+// A name or country as shown: escaped UTF-8, a dash for a blank one.
+std::string Cell(const std::string& cp866) { return cp866.empty() ? "—" : HtmlEscape(Cp866ToUtf8(cp866)); }
 
-Store::~Store() {
-  sqlite3_finalize(insert_);
-  sqlite3_finalize(top_);
-  sqlite3_finalize(count_);
-  if (db_ != nullptr) sqlite3_close(db_);
-}
-
-bool Store::Open(const std::string& path, std::string& error) {
-  std::lock_guard lock(mutex_);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    return false;
+std::string ScoreTable(const std::vector<Row>& rows, const Texts& t) {
+  if (rows.empty()) return std::string("<p class=\"empty\">") + t.noScores + "</p>\n";
+  std::string html = std::string("<table>\n<thead><tr><th class=\"n\">") + t.place + "</th><th>" + t.name +
+                     "</th><th>" + t.country + "</th><th class=\"n\">" + t.score + "</th><th>" + t.date +
+                     "</th></tr></thead>\n<tbody>\n";
+  int place = 0;
+  for (const Row& row : rows) {
+    // The row's id, for an operator who removes a score (--remove ID).
+    html += "<tr data-id=\"" + std::to_string(row.id) + "\"><td class=\"n\">" + std::to_string(++place) +
+            "</td><td>" + Cell(row.name) + "</td><td>" + Cell(row.country) + "</td><td class=\"n\">" +
+            std::to_string(row.score) + "</td><td>" + Date(row.time) + "</td></tr>\n";
   }
-  sqlite3_busy_timeout(db_, 5000);
-  const char* setup =
-      "PRAGMA journal_mode=WAL;"
-      "PRAGMA synchronous=NORMAL;"
-      "CREATE TABLE IF NOT EXISTS scores ("
-      " id INTEGER PRIMARY KEY,"
-      " name BLOB NOT NULL,"
-      " country BLOB NOT NULL,"
-      " score INTEGER NOT NULL,"
-      " time INTEGER NOT NULL,"
-      " address TEXT NOT NULL);"
-      "CREATE INDEX IF NOT EXISTS scores_by_score ON scores(score DESC, id);";
-  char* message = nullptr;
-  if (sqlite3_exec(db_, setup, nullptr, nullptr, &message) != SQLITE_OK) {
-    error = "cannot set up " + path + ": " + (message ? message : "?");
-    sqlite3_free(message);
-    return false;
-  }
-  if (sqlite3_prepare_v2(db_, "INSERT INTO scores (name, country, score, time, address) VALUES (?, ?, ?, ?, ?)",
-                         -1, &insert_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, "SELECT name, country, score, time FROM scores ORDER BY score DESC, id LIMIT ?", -1,
-                         &top_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM scores", -1, &count_, nullptr) != SQLITE_OK) {
-    error = std::string("cannot prepare statements: ") + sqlite3_errmsg(db_);
-    return false;
-  }
-  return true;
+  return html + "</tbody>\n</table>\n";
 }
 
-bool Store::Add(const Upload& upload, std::int64_t time, const std::string& address) {
-  std::lock_guard lock(mutex_);
-  if (insert_ == nullptr) return false;
-  sqlite3_bind_blob(insert_, 1, upload.name.data(), static_cast<int>(upload.name.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_blob(insert_, 2, upload.country.data(), static_cast<int>(upload.country.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(insert_, 3, upload.score);
-  sqlite3_bind_int64(insert_, 4, time);
-  sqlite3_bind_text(insert_, 5, address.c_str(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
-  const bool done = sqlite3_step(insert_) == SQLITE_DONE;
-  sqlite3_reset(insert_);
-  sqlite3_clear_bindings(insert_);
-  return done;
+std::string TableLink(const char* lang) {
+  return HtmlEscape(std::string(score_scheme::kPath) + "?" + score_scheme::kTableQuery + "&lang=" + lang);
 }
 
-std::vector<Row> Store::Top(int count) {
-  std::lock_guard lock(mutex_);
-  std::vector<Row> rows;
-  if (top_ == nullptr) return rows;
-  sqlite3_bind_int(top_, 1, count);
-  auto blob = [this](int column) {
-    const void* data = sqlite3_column_blob(top_, column);
-    return std::string(static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_column_bytes(top_, column)));
-  };
-  while (sqlite3_step(top_) == SQLITE_ROW) {
-    Row row;
-    row.name = blob(0);
-    row.country = blob(1);
-    row.score = sqlite3_column_int64(top_, 2);
-    row.time = sqlite3_column_int64(top_, 3);
-    rows.push_back(std::move(row));
-  }
-  sqlite3_reset(top_);
-  return rows;
-}
+}  // namespace
 
-std::int64_t Store::Count() {
-  std::lock_guard lock(mutex_);
-  if (count_ == nullptr) return -1;
-  std::int64_t n = -1;
-  if (sqlite3_step(count_) == SQLITE_ROW) n = sqlite3_column_int64(count_, 0);
-  sqlite3_reset(count_);
-  return n;
-}
-
-// --- Tokens and rates --------------------------------------------------------------------
-
-std::string TokenBook::Issue(Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  if (expiry_.size() >= capacity_) {
-    for (auto it = expiry_.begin(); it != expiry_.end();) {
-      it = now > it->second ? expiry_.erase(it) : std::next(it);
+Lang PickLang(std::string_view acceptLanguage) {
+  // The entry with the highest weight, the first of equal ones.
+  double best = -1;
+  std::string_view chosen;
+  for (std::string_view entry : Split(acceptLanguage.substr(0, 512), ',')) {
+    const std::size_t semicolon = entry.find(';');
+    std::string_view tag = entry.substr(0, semicolon);
+    while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+    while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+    double weight = 1;
+    if (semicolon != std::string_view::npos) {
+      std::string_view q = entry.substr(semicolon + 1);
+      while (!q.empty() && q.front() == ' ') q.remove_prefix(1);
+      if (q.substr(0, 2) == "q=") weight = std::atof(std::string(q.substr(2, 5)).c_str());
     }
-    if (expiry_.size() >= capacity_) return "";
-  }
-  std::string token = NewToken();
-  expiry_[token] = now + lifetime_;
-  return token;
-}
-
-bool TokenBook::Redeem(const std::string& token, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  const auto it = expiry_.find(token);
-  if (it == expiry_.end()) return false;
-  const bool fresh = now <= it->second;
-  expiry_.erase(it);
-  return fresh;
-}
-
-bool RateLimiter::Allow(const std::string& key, Clock::time_point now) {
-  if (perMinute_ <= 0) return true;
-  const Clock::time_point cutoff = now - std::chrono::minutes(1);
-  std::lock_guard lock(mutex_);
-  if (now - lastSweep_ > std::chrono::minutes(1)) {
-    lastSweep_ = now;
-    for (auto it = events_.begin(); it != events_.end();) {
-      it = (it->second.empty() || it->second.back() <= cutoff) ? events_.erase(it) : std::next(it);
+    if (!tag.empty() && weight > best) {
+      best = weight;
+      chosen = tag;
     }
   }
-  auto& times = events_[key];
-  while (!times.empty() && times.front() <= cutoff) times.pop_front();
-  if (times.size() >= static_cast<std::size_t>(perMinute_)) return false;
-  times.push_back(now);
-  return true;
+  const bool english = chosen.size() >= 2 && (chosen[0] | 0x20) == 'e' && (chosen[1] | 0x20) == 'n' &&
+                       (chosen.size() == 2 || chosen[2] == '-');
+  return english ? Lang::kEn : Lang::kRu;
+}
+
+std::string TablePage(const std::vector<Row>& rows, Lang lang) {
+  const Texts& t = TextsFor(lang);
+  std::string html = PageHead(t, t.tableTitle);
+  html += std::string("<nav><a href=\"/?lang=") + t.lang + "\">" + t.about + "</a> · <a href=\"" +
+          TableLink(t.otherCode) + "\">" + t.other + "</a></nav>\n";
+  html += std::string("<h1>GRIMVALE</h1>\n<p class=\"sub\">") + t.tableHeading + "</p>\n";
+  html += ScoreTable(rows, t);
+  return html + "</main>\n</body>\n</html>\n";
+}
+
+std::string LandingPage(const std::vector<Row>& best, bool screenshot, Lang lang) {
+  const Texts& t = TextsFor(lang);
+  std::string html = PageHead(t, t.landingTitle);
+  html += std::string("<nav><a href=\"/?lang=") + t.otherCode + "\">" + t.other + "</a></nav>\n";
+  html += std::string("<h1>GRIMVALE</h1>\n<p class=\"sub\">") + t.tagline + "</p>\n";
+  if (screenshot) html += std::string("<img class=\"shot\" src=\"/screenshot.png\" alt=\"") + t.shotAlt + "\">\n";
+  html += std::string("<p class=\"story\">") + t.story + "</p>\n";
+  html += std::string("<h2>") + t.getIt + "</h2>\n<ul class=\"get\">\n<li>" + t.windows + " — <em>" + t.soon +
+          "</em></li>\n<li>" + t.debian + " — <em>" + t.soon + "</em></li>\n<li>" + t.source + "</li>\n</ul>\n";
+  html += std::string("<h2>") + t.topTen + "</h2>\n" + ScoreTable(best, t);
+  html += std::string("<p class=\"more\"><a href=\"") + TableLink(t.lang) + "\">" + t.allScores + "</a></p>\n";
+  return html + "</main>\n</body>\n</html>\n";
+}
+
+// --- Addresses ---------------------------------------------------------------------------
+
+std::string ClientKey(const std::string& address) {
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+    char v4[INET_ADDRSTRLEN];
+    return inet_ntop(AF_INET, &v6.s6_addr[12], v4, sizeof v4) ? std::string(v4) : address;
+  }
+  std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
+  char text[INET6_ADDRSTRLEN];
+  return inet_ntop(AF_INET6, &v6, text, sizeof text) ? std::string(text) + "/64" : address;
+}
+
+std::string HostForUrl(const std::string& address) {
+  return address.find(':') == std::string::npos ? address : "[" + address + "]";
 }
 
 // --- Service -----------------------------------------------------------------------------
 
-Service::Service(const Config& config)
-    : config_(config), tokens_(config.tokenLifetime, config.maxTokens), uploads_(config.uploadsPerMinute) {
-  wallTime = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+namespace {
+
+std::mutex errorLogMutex;
+
+void LogError(const std::string& text) {
+  std::lock_guard lock(errorLogMutex);
+  std::fprintf(stderr, "grimvale-scores: %s\n", text.c_str());
+  std::fflush(stderr);
 }
 
-bool Service::Open(std::string& error) { return store_.Open(config_.db, error); }
-
-Reply Service::Handle(const std::string& target, const std::string& address) {
-  if (target.size() > config_.maxTarget) return Error(414, "request too long");
-  const std::size_t question = target.find('?');
-  const std::string_view path = std::string_view(target).substr(0, question);
-  if (path != score_scheme::kPath) return Error(404, "not found");
-  const std::string_view query =
-      question == std::string::npos ? std::string_view() : std::string_view(target).substr(question + 1);
-  if (query == score_scheme::kVersionQuery) return Version();
-  if (query == score_scheme::kTableQuery) return Table();
-  const std::string_view upload = score_scheme::kUploadQuery;
-  if (query.substr(0, upload.size()) == upload) return Receive(query.substr(upload.size()), address);
-  return Error(400, "unknown query");
-}
-
-Reply Service::Version() {
-  const std::string token = tokens_.Issue(now());
-  if (token.empty()) return Error(503, "busy");
-  return {200, "text/plain; charset=utf-8", std::string("OK|") + score_scheme::kProduct + "|1.0|0|" + token + "|"};
-}
-
-Reply Service::Receive(std::string_view letters, const std::string& address) {
-  if (!uploads_.Allow(address, now())) return Error(429, "too many uploads");
-  Upload upload;
-  std::string error;
-  if (!DecodeUpload(letters, upload, error)) return Error(400, error);
-  if (!tokens_.Redeem(upload.token, now())) return Error(400, "bad token");
-  if (!store_.Add(upload, wallTime(), address)) return Error(500, "cannot store");
-  return {200, "text/plain; charset=utf-8", "OK"};
-}
-
-Reply Service::Table() { return {200, "text/html; charset=utf-8", TablePage(store_.Top(100))}; }
-
-// --- HTTP front end ----------------------------------------------------------------------
-
-struct Server::Http {
-  httplib::Server server;
-  std::mutex logMutex;
-};
-
-Server::Server(const Config& config) : config_(config), service_(config), http_(std::make_unique<Http>()) {}
-
-Server::~Server() = default;
-
-bool Server::Open(std::string& error) {
-  if (!service_.Open(error)) return false;
-  httplib::Server& svr = http_->server;
-  svr.new_task_queue = [] { return new httplib::ThreadPool(16); };
-  svr.set_read_timeout(5, 0);
-  svr.set_write_timeout(5, 0);
-  svr.set_keep_alive_timeout(5);
-  svr.set_keep_alive_max_count(100);
-  svr.set_payload_max_length(1024);
-  // A reply goes out as headers and body in two writes: without this the body
-  // waits for the client's delayed acknowledgement (about 40 ms a request).
-  svr.set_tcp_nodelay(true);
-  svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "GET" && req.method != "HEAD") {
-      res.status = 405;
-      res.set_content("ERROR method not allowed", "text/plain; charset=utf-8");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    const Reply reply = service_.Handle(req.target, req.remote_addr);
-    res.status = reply.status;
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", "no-store");
-    if (reply.contentType.rfind("text/html", 0) == 0) {
-      res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    }
-    res.set_content(reply.body, reply.contentType.c_str());
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  if (config_.log) {
-    svr.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-      const std::time_t t = std::time(nullptr);
-      std::tm tm{};
-      gmtime_r(&t, &tm);
-      char when[32];
-      std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-      std::lock_guard lock(http_->logMutex);
-      std::printf("%s %s %s %s %d\n", when, Printable(req.remote_addr).c_str(), Printable(req.method).c_str(),
-                  Printable(req.target).c_str(), res.status);
-      std::fflush(stdout);
-    });
-  }
-  // The library listens with a backlog of 5, which drops connections (each
-  // then waits a second for its retry) as soon as a few clients connect at
-  // once; the listening socket is noted here and given the system's backlog.
-  int listening = -1;
-  // SO_REUSEADDR only: the library's SO_REUSEPORT would let a second server
-  // bind the same port and take half of the requests.
-  svr.set_socket_options([&listening](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listening = sock;
-  });
-  if (config_.port == 0) {
-    port_ = svr.bind_to_any_port(config_.bind);
+// The language a query asks for after the page's own query: "&lang=en" or
+// "&lang=ru", else the browser's choice; false for anything else.
+bool QueryLang(std::string_view rest, std::string_view acceptLanguage, Lang& lang) {
+  if (rest.empty()) {
+    lang = PickLang(acceptLanguage);
+  } else if (rest == "lang=en") {
+    lang = Lang::kEn;
+  } else if (rest == "lang=ru") {
+    lang = Lang::kRu;
   } else {
-    port_ = svr.bind_to_port(config_.bind, config_.port) ? config_.port : -1;
-  }
-  if (port_ <= 0) {
-    error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port);
     return false;
   }
-  if (listening >= 0) ::listen(listening, SOMAXCONN);
   return true;
 }
 
-void Server::Run() {
-  runEntered_ = true;
-  if (!stopRequested_) http_->server.listen_after_bind();
-  runExited_ = true;
+}  // namespace
+
+Service::Service(const Config& config) : config_(config), store_(MakeStore(config.db, config.dbConnections)) {
+  wallTime = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
 }
 
-void Server::Stop() {
-  stopRequested_ = true;
-  // The listener can be stopped only once it runs: a Stop that comes just
-  // after Run began waits for it to get there.
-  if (!runEntered_) return;
-  for (int i = 0; i < 2000 && !runExited_; ++i) {
-    if (http_->server.is_running()) {
-      http_->server.stop();
-      return;
+bool Service::Open(std::string& error) {
+  if (!store_->Open(error) || !signer_.LoadSecret(config_.secretFile, error)) return false;
+  if (!config_.screenshot.empty()) {
+    std::ifstream in(config_.screenshot, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    screenshot_ = bytes.str();
+    if (!in || screenshot_.compare(1, 3, "PNG") != 0) {
+      error = "cannot read the picture " + config_.screenshot + " (a PNG file)";
+      return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return true;
+}
+
+Reply Service::Handle(const Request& request) {
+  const std::string& target = request.target;
+  if (target.size() > config_.maxTarget) return Error(414, "request too long");
+  if (request.method != "GET" && request.method != "HEAD") return Error(405, "method not allowed");
+  const std::size_t question = target.find('?');
+  const std::string_view path = std::string_view(target).substr(0, question);
+  const std::string_view query =
+      question == std::string::npos ? std::string_view() : std::string_view(target).substr(question + 1);
+  Reply refusal;
+  if (path == score_scheme::kPath) {
+    if (query == score_scheme::kVersionQuery) {
+      return Allowed(Kind::kVersion, request.address, refusal) ? Version() : refusal;
+    }
+    const std::string_view upload = score_scheme::kUploadQuery;
+    if (query.substr(0, upload.size()) == upload) {
+      return Allowed(Kind::kUpload, request.address, refusal) ? Receive(query.substr(upload.size()), request.address)
+                                                              : refusal;
+    }
+  }
+  if (!Allowed(Kind::kPage, request.address, refusal)) return refusal;
+  Lang lang = Lang::kRu;
+  if (path == score_scheme::kPath) {
+    const std::string_view table = score_scheme::kTableQuery;
+    if (query.substr(0, table.size()) == table) {
+      std::string_view rest = query.substr(table.size());
+      if (rest.empty() || rest[0] == '&') {
+        if (!rest.empty()) rest.remove_prefix(1);
+        if (QueryLang(rest, request.acceptLanguage, lang)) return Table(lang);
+      }
+    }
+    return Error(400, "unknown query");
+  }
+  if (path == "/") return QueryLang(query, request.acceptLanguage, lang) ? Landing(lang) : Error(400, "unknown query");
+  if (path == "/screenshot.png" && query.empty() && !screenshot_.empty()) {
+    return {200, "image/png", screenshot_, ""};
+  }
+  if (path == "/healthz" && query.empty()) return Health();
+  return Error(404, "not found");
+}
+
+bool Service::Allowed(Kind kind, const std::string& address, Reply& refusal) {
+  const int limit = kind == Kind::kUpload    ? config_.uploadsPerMinute
+                    : kind == Kind::kVersion ? config_.versionsPerMinute
+                                             : config_.pagesPerMinute;
+  if (limit <= 0) return true;
+  const std::int64_t now = wallTime();
+  PurgeNow();
+  const std::string key = (kind == Kind::kUpload ? "u " : kind == Kind::kVersion ? "v " : "p ") + ClientKey(address);
+  // This process's own count first: over the limit here is over it
+  // everywhere, and refused without a word to the database.
+  if (local_.Hit(key, now / 60) > limit) {
+    refusal = Error(429, kind == Kind::kUpload ? "too many uploads" : "too many requests");
+    return false;
+  }
+  std::string error;
+  const std::int64_t count = store_->Hit(key, now / 60, error);
+  if (count < 0) {
+    refusal = StoreFailed("cannot count a request", error);
+    return false;
+  }
+  if (count > limit) {
+    refusal = Error(429, kind == Kind::kUpload ? "too many uploads" : "too many requests");
+    return false;
+  }
+  return true;
+}
+
+// Redeemed tokens and old counters are dropped once a minute, by whichever
+// request comes first.
+void Service::PurgeNow() {
+  const std::int64_t now = wallTime();
+  std::int64_t last = lastPurge_.load();
+  if (now - last < 60 || !lastPurge_.compare_exchange_strong(last, now)) return;
+  std::string error;
+  if (!store_->Purge(now, error)) LogError("cannot forget old tokens: " + error);
+}
+
+Reply Service::StoreFailed(const char* what, const std::string& cause) {
+  LogError(std::string(what) + ": " + cause);
+  return Error(500, what);
+}
+
+Reply Service::Version() {
+  return {200, "text/plain; charset=utf-8",
+          std::string("OK|") + score_scheme::kProduct + "|1.0|0|" + signer_.Issue(wallTime()) + "|", ""};
+}
+
+Reply Service::Receive(std::string_view letters, const std::string& address) {
+  Upload upload;
+  std::string error;
+  if (!DecodeUpload(letters, upload, error)) return Error(400, error);
+  const std::int64_t now = wallTime();
+  std::string tokenId;
+  std::int64_t expires = 0;
+  if (!signer_.Check(upload.token, now, config_.tokenLifetime, tokenId, expires)) return Error(400, "bad token");
+  std::int64_t id = 0;
+  switch (store_->Add(upload, now, address, tokenId, expires, id, error)) {
+    case Store::Added::kStored:
+      return {200, "text/plain; charset=utf-8", "OK",
+              "stored as id " + std::to_string(id) + ": " + std::to_string(upload.score) + " by \"" +
+                  Printable(Cp866ToUtf8(upload.name)) + "\""};
+    case Store::Added::kTokenUsed:
+      return Error(400, "bad token");
+    case Store::Added::kFailed:
+      break;
+  }
+  return StoreFailed("cannot store", error);
+}
+
+Reply Service::Table(Lang lang) {
+  std::vector<Row> rows;
+  std::string error;
+  if (!store_->Top(100, rows, error)) return StoreFailed("cannot read the scores", error);
+  return {200, "text/html; charset=utf-8", TablePage(rows, lang), ""};
+}
+
+Reply Service::Landing(Lang lang) {
+  std::vector<Row> rows;
+  std::string error;
+  if (!store_->Top(10, rows, error)) return StoreFailed("cannot read the scores", error);
+  return {200, "text/html; charset=utf-8", LandingPage(rows, !screenshot_.empty(), lang), ""};
+}
+
+Reply Service::Health() {
+  std::string error;
+  if (!store_->Healthy(error)) {
+    LogError("health check: " + error);
+    return Error(503, "database");
+  }
+  return {200, "text/plain; charset=utf-8", "OK", ""};
 }
 
 }  // namespace scores

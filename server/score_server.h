@@ -1,110 +1,81 @@
 // The score server: answers the game's version query and score upload and
-// serves the online table page, all on GET "/cgi/version.pl". Scores live in
-// SQLite; tokens handed out by the version query live in memory.
+// serves the online table page, all on GET "/cgi/version.pl", plus the game's
+// own landing page at "/" and "/healthz" for a load balancer. Scores, redeemed
+// tokens and request counters live in a Store (SQLite or PostgreSQL); tokens
+// are signed, so a stranger has no table to fill.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "server/store.h"
+#include "server/tokens.h"
 
 namespace scores {
-
-using Clock = std::chrono::steady_clock;
 
 struct Config {
   std::string bind = "127.0.0.1";
   int port = 8080;  // 0: any free port
   std::string db = "scores.db";
-  std::chrono::seconds tokenLifetime{600};
-  int uploadsPerMinute = 30;  // per client address
-  std::size_t maxTokens = 100'000;
+  std::string secretFile = "grimvale-scores.secret";
+  std::string screenshot;  // a PNG for the landing page; "" shows none
+  std::int64_t tokenLifetime = 600;  // seconds
+  // Requests per address in one minute (0: no limit, for benchmarks only).
+  int uploadsPerMinute = 30;
+  int versionsPerMinute = 60;
+  int pagesPerMinute = 120;  // the table, the landing page, its picture, /healthz
   std::size_t maxTarget = 1024;  // path and query, bytes
+  int dbConnections = 4;         // PostgreSQL's pool
+  // Connections: caps, and the deadlines that keep slow clients from holding any.
+  int maxConnections = 1000;
+  int maxConnectionsPerAddress = 16;
+  int requestMs = 10'000;  // the whole request, from its first byte awaited
+  int readMs = 5'000;      // each read
+  int idleMs = 5'000;      // a kept-alive connection between requests
+  int workers = 8;         // threads that answer requests (the store's calls block)
+  std::string trustedProxy;  // its X-Real-IP names the client
   bool log = true;
-};
-
-// One checked upload.
-struct Upload {
-  std::string name;     // code page 866, shifted back
-  std::string country;  // code page 866, shifted back
-  std::int64_t score = 0;
-  std::string token;
 };
 
 // Decodes the letters of an upload and checks every field; on failure `error`
 // says why (a short reason for the "ERROR" reply).
 bool DecodeUpload(std::string_view letters, Upload& out, std::string& error);
 
-struct Row {
-  std::string name;
-  std::string country;
-  std::int64_t score = 0;
-  std::int64_t time = 0;  // Unix seconds
-};
+enum class Lang { kRu, kEn };
+// The page language: "&lang=" in the query wins, then the browser's first
+// choice in Accept-Language; Russian unless that is English.
+Lang PickLang(std::string_view acceptLanguage);
 
 // The table page: a complete UTF-8 HTML page of the rows, best first.
-std::string TablePage(const std::vector<Row>& rows);
+std::string TablePage(const std::vector<Row>& rows, Lang lang = Lang::kRu);
+// The game's landing page: what it is, a picture, where to get it, the best ten.
+std::string LandingPage(const std::vector<Row>& best, bool screenshot, Lang lang);
 
-// The scores database: one connection, used under its own lock.
-class Store {
- public:
-  ~Store();
-  bool Open(const std::string& path, std::string& error);
-  bool Add(const Upload& upload, std::int64_t time, const std::string& address);
-  std::vector<Row> Top(int count);
-  std::int64_t Count();
+// The rate limits' key for an address: an IPv6 address counts by its /64,
+// which is what one subscriber gets.
+std::string ClientKey(const std::string& address);
+// Outside text as it goes into a log line: printable ASCII, at most 300 bytes.
+std::string Printable(std::string_view text);
+// An address as it goes into a URL or a log line: IPv6 in brackets.
+std::string HostForUrl(const std::string& address);
 
- private:
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* top_ = nullptr;
-  sqlite3_stmt* count_ = nullptr;
-};
-
-// Single-use tokens with an expiry.
-class TokenBook {
- public:
-  TokenBook(Clock::duration lifetime, std::size_t capacity) : lifetime_(lifetime), capacity_(capacity) {}
-  // A fresh token, or "" when the book is full of unexpired tokens.
-  std::string Issue(Clock::time_point now);
-  // True once for a token issued and not expired; it is then used up.
-  bool Redeem(const std::string& token, Clock::time_point now);
-
- private:
-  std::mutex mutex_;
-  Clock::duration lifetime_;
-  std::size_t capacity_;
-  std::unordered_map<std::string, Clock::time_point> expiry_;
-};
-
-// At most `perMinute` events per key in any minute (0: no limit).
-class RateLimiter {
- public:
-  explicit RateLimiter(int perMinute) : perMinute_(perMinute) {}
-  bool Allow(const std::string& key, Clock::time_point now);
-
- private:
-  std::mutex mutex_;
-  int perMinute_;
-  std::unordered_map<std::string, std::deque<Clock::time_point>> events_;
-  Clock::time_point lastSweep_{};
+struct Request {
+  std::string method = "GET";
+  std::string target;
+  std::string address;
+  std::string acceptLanguage;
 };
 
 struct Reply {
   int status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
+  std::string note;  // added to the request's log line
 };
 
 // Everything but the sockets: tests drive it directly, the HTTP front end
@@ -112,23 +83,35 @@ struct Reply {
 class Service {
  public:
   explicit Service(const Config& config);
+  // Opens and checks the store, reads the secret and the picture.
   bool Open(std::string& error);
-  Reply Handle(const std::string& target, const std::string& address);
-  Store& Scores() { return store_; }
+  Reply Handle(const Request& request);
+  Reply Handle(const std::string& target, const std::string& address, const std::string& acceptLanguage = "") {
+    return Handle(Request{"GET", target, address, acceptLanguage});
+  }
+  Store& Scores() { return *store_; }
+  TokenSigner& Signer() { return signer_; }
 
-  // Overridable clocks for tests.
-  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+  // The wall clock in Unix seconds; tests set their own.
   std::function<std::int64_t()> wallTime;
 
  private:
+  enum class Kind { kVersion, kUpload, kPage };
+  bool Allowed(Kind kind, const std::string& address, Reply& refusal);
   Reply Version();
   Reply Receive(std::string_view letters, const std::string& address);
-  Reply Table();
+  Reply Table(Lang lang);
+  Reply Landing(Lang lang);
+  Reply Health();
+  Reply StoreFailed(const char* what, const std::string& cause);
+  void PurgeNow();
 
   Config config_;
-  Store store_;
-  TokenBook tokens_;
-  RateLimiter uploads_;
+  std::unique_ptr<Store> store_;
+  TokenSigner signer_;
+  MinuteCounter local_;
+  std::string screenshot_;
+  std::atomic<std::int64_t> lastPurge_{0};
 };
 
 // The HTTP front end over a Service.
@@ -144,15 +127,13 @@ class Server {
   void Stop();
   Service& Core() { return service_; }
 
+  struct Http;  // the sockets' side, in the front end's file
+
  private:
-  struct Http;
   Config config_;
   Service service_;
   std::unique_ptr<Http> http_;
   int port_ = 0;
-  std::atomic<bool> runEntered_{false};
-  std::atomic<bool> runExited_{false};
-  std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace scores

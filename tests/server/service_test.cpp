@@ -1,6 +1,9 @@
 // The score server's request handling without sockets: the three queries, the
 // checks on every upload field, tokens, the rate limit and the table page.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "tests/server/server_fixture.h"
@@ -8,21 +11,21 @@
 namespace servertest {
 namespace {
 
-TEST_F(ServiceTest, VersionQueryHandsOutAFreshTokenInTheFifthField) {
+TEST_P(ServiceTest, VersionQueryHandsOutAFreshTokenInTheFifthField) {
   const scores::Reply reply = service_->Handle(Query(score_scheme::kVersionQuery), "10.0.0.1");
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body.substr(0, 3), "OK|");
   const std::string first = score_scheme::HandedOutValue(reply.body);
-  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(first.size(), scores::TokenSigner::kTokenLength);
   EXPECT_NE(first, Token()) << "every version query hands out a new token";
 }
 
-TEST_F(ServiceTest, AcceptedUploadIsStoredWithTimeAndAddress) {
+TEST_P(ServiceTest, AcceptedUploadIsStoredWithTimeAndAddress) {
   service_->wallTime = [] { return std::int64_t{1'800'000'000}; };
   const scores::Reply reply = Upload(Letters(12345, "ИВАН", "ТУЛА"), "192.0.2.7");
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "OK");
-  const std::vector<scores::Row> rows = service_->Scores().Top(100);
+  const std::vector<scores::Row> rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Cp866ToUtf8(rows[0].name), "ИВАН");
   EXPECT_EQ(Cp866ToUtf8(rows[0].country), "ТУЛА");
@@ -30,12 +33,12 @@ TEST_F(ServiceTest, AcceptedUploadIsStoredWithTimeAndAddress) {
   EXPECT_EQ(rows[0].time, 1'800'000'000);
 }
 
-TEST_F(ServiceTest, ScoreLimitsAreInclusive) {
+TEST_P(ServiceTest, ScoreLimitsAreInclusive) {
   EXPECT_EQ(Upload(Letters(0, "НОЛЬ")).body, "OK");
   EXPECT_EQ(Upload(Letters(99'999'999, "МАКС")).body, "OK");
   EXPECT_EQ(Upload(Letters(100'000'000, "СВЕРХ")).body, "ERROR bad score");
   EXPECT_EQ(Upload(Letters(-1, "МИНУС")).body, "ERROR bad score");
-  EXPECT_EQ(service_->Scores().Count(), 2);
+  EXPECT_EQ(Count(), 2);
 }
 
 // Payload texts built by hand around a real token, for the fields the game
@@ -45,9 +48,9 @@ std::string Packed(const std::string& payload) {
   return score_scheme::PackLetters(text);
 }
 
-TEST_F(ServiceTest, BadUploadsAreRefusedAndTheTableStaysIntact) {
+TEST_P(ServiceTest, BadUploadsAreRefusedAndTheTableStaysIntact) {
   ASSERT_EQ(Upload(Letters(700, "ПЕРВЫЙ")).body, "OK");
-  const std::vector<scores::Row> before = service_->Scores().Top(100);
+  const std::vector<scores::Row> before = Rows();
 
   const std::string good = Letters(500, "ИВАН");
   std::string tampered = good;
@@ -125,7 +128,7 @@ TEST_F(ServiceTest, BadUploadsAreRefusedAndTheTableStaysIntact) {
   // A blank name or country is what the record entry lets a player send.
   EXPECT_EQ(Upload(emptyName).body, "OK");
   EXPECT_EQ(Upload(emptyCountry).body, "OK");
-  const std::vector<scores::Row> after = service_->Scores().Top(100);
+  const std::vector<scores::Row> after = Rows();
   ASSERT_EQ(after.size(), before.size() + 5);
   EXPECT_EQ(Cp866ToUtf8(after[0].name), "ПЕРВЫЙ");
   EXPECT_EQ(after[0].score, 700);
@@ -134,31 +137,31 @@ TEST_F(ServiceTest, BadUploadsAreRefusedAndTheTableStaysIntact) {
   EXPECT_TRUE(sqlKept);
 }
 
-TEST_F(ServiceTest, TokenExpiresAfterItsLifetime) {
-  now_ = scores::Clock::now();
-  service_->now = [this] { return now_; };
+TEST_P(ServiceTest, TokenExpiresAfterItsLifetime) {
+  std::int64_t now = 1'800'000'000;
+  service_->wallTime = [&now] { return now; };
   const std::string late = Letters(100, "ПОЗДНО");
   const std::string inTime = Letters(100, "ВОВРЕМЯ");
-  now_ += std::chrono::minutes(10);
+  now += 600;
   EXPECT_EQ(Upload(inTime).body, "OK") << "ten minutes is still in time";
-  now_ += std::chrono::seconds(1);
+  now += 1;
   EXPECT_EQ(Upload(late).body, "ERROR bad token");
 }
 
-TEST_F(ServiceTest, ThirtyUploadsAMinutePerAddress) {
-  now_ = scores::Clock::now();
-  service_->now = [this] { return now_; };
+TEST_P(ServiceTest, ThirtyUploadsAMinutePerAddress) {
+  std::int64_t now = 1'800'000'040;  // the limit counts in whole minutes
+  service_->wallTime = [&now] { return now; };
   for (int i = 0; i < 30; ++i) {
     ASSERT_EQ(Upload(Letters(i, "ИГРОК"), "198.51.100.1").body, "OK") << i;
   }
   const scores::Reply refused = Upload(Letters(31, "ИГРОК"), "198.51.100.1");
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(Upload(Letters(32, "ДРУГОЙ"), "198.51.100.2").body, "OK") << "another address is not held back";
-  now_ += std::chrono::seconds(61);
+  now += 61;
   EXPECT_EQ(Upload(Letters(33, "ИГРОК"), "198.51.100.1").body, "OK") << "a minute later the address may send again";
 }
 
-TEST_F(ServiceTest, OtherRequestsAreRefused) {
+TEST_P(ServiceTest, OtherRequestsAreRefused) {
   struct Case {
     const char* name;
     std::string target;
@@ -178,7 +181,7 @@ TEST_F(ServiceTest, OtherRequestsAreRefused) {
   }
 }
 
-TEST_F(ServiceTest, TablePageShowsTheTop100EscapedInUtf8) {
+TEST_P(ServiceTest, TablePageShowsTheTop100EscapedInUtf8) {
   for (int i = 1; i <= 105; ++i) ASSERT_EQ(Upload(Letters(i * 10, "ИГРОК", "ЗЕМЛЯ"), "10.0.0." + std::to_string(i)).body, "OK");
   ASSERT_EQ(Upload(Letters(5000, "<Я&Ты>\"'", "ДОМ")).body, "OK");
   const scores::Reply page = service_->Handle(Query(score_scheme::kTableQuery), "10.0.0.1");
@@ -201,11 +204,11 @@ TEST_F(ServiceTest, TablePageShowsTheTop100EscapedInUtf8) {
   EXPECT_EQ(page.body.find(">60</td><td>20"), std::string::npos) << "place 101 is left out";
 }
 
-TEST_F(ServiceTest, ScoresSurviveAReopen) {
+TEST_P(ServiceTest, ScoresSurviveAReopen) {
   ASSERT_EQ(Upload(Letters(4321, "ОСТАЛСЯ")).body, "OK");
   Reopen();
-  ASSERT_EQ(service_->Scores().Count(), 1);
-  EXPECT_EQ(service_->Scores().Top(1)[0].score, 4321);
+  ASSERT_EQ(Count(), 1);
+  EXPECT_EQ(Rows(1)[0].score, 4321);
 }
 
 }  // namespace
