@@ -32,6 +32,9 @@ constexpr const char* kUsage =
     "  --pages-per-minute N              other requests from one address a minute, default 120\n"
     "  --max-connections N               open connections in all, default 1000\n"
     "  --max-connections-per-address N   open connections from one address, default 16\n"
+    "  --request-timeout SECONDS         the longest a request may take to arrive, default 10\n"
+    "  --read-timeout SECONDS            the longest wait for each read, default 5\n"
+    "  --idle-timeout SECONDS            how long a kept-alive connection may idle, default 5\n"
     "  --trusted-proxy ADDRESS           a reverse proxy whose X-Real-IP header names the client\n"
     "  --db-connections N                PostgreSQL connections, default 4\n"
     "  --workers N                       threads answering requests, default 8\n"
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
   scores::Config config;
   std::string removeId, removeName;
   bool remove = false;
+  int requestSeconds = config.requestMs / 1000, readSeconds = config.readMs / 1000, idleSeconds = config.idleMs / 1000;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -108,6 +112,9 @@ int main(int argc, char** argv) {
         {"--max-connections-per-address", 1, 100000, &config.maxConnectionsPerAddress},
         {"--db-connections", 1, 256, &config.dbConnections},
         {"--workers", 1, 256, &config.workers},
+        {"--request-timeout", 1, 600, &requestSeconds},
+        {"--read-timeout", 1, 600, &readSeconds},
+        {"--idle-timeout", 1, 600, &idleSeconds},
     };
     struct TextOption {
       const char* name;
@@ -155,6 +162,9 @@ int main(int argc, char** argv) {
     remove = remove || arg == "--remove" || arg == "--remove-name";
     ++i;
   }
+  config.requestMs = requestSeconds * 1000;
+  config.readMs = readSeconds * 1000;
+  config.idleMs = idleSeconds * 1000;
   if (!removeId.empty() && !removeName.empty()) return Fail("--remove and --remove-name go one at a time");
   if (remove) return Remove(config, removeId, removeName);
 

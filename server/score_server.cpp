@@ -529,7 +529,7 @@ Reply Service::Receive(std::string_view letters, const std::string& address) {
     case Store::Added::kStored:
       return {200, "text/plain; charset=utf-8", "OK",
               "stored as id " + std::to_string(id) + ": " + std::to_string(upload.score) + " by \"" +
-                  Printable(Cp866ToUtf8(upload.name)) + "\""};
+                  Cp866ToUtf8(upload.name) + "\""};  // checked printable text
     case Store::Added::kTokenUsed:
       return Error(400, "bad token");
     case Store::Added::kFailed:

@@ -68,8 +68,12 @@ class SqliteStore final : public Store {
     }
     // Nothing is trusted before the whole file has been read back.
     std::string check;
-    if (!Single("PRAGMA quick_check", check) || check != "ok") {
-      error = path_ + " is damaged (quick_check: " + (check.empty() ? sqlite3_errmsg(db_) : check) + ")";
+    if (!Single("PRAGMA quick_check", check)) {
+      error = "cannot read " + path_ + ": " + sqlite3_errmsg(db_);
+      return false;
+    }
+    if (check != "ok") {
+      error = path_ + " is damaged (quick_check: " + check + ")";
       return false;
     }
     // WAL with FULL: an acknowledged upload has reached the disk, and a reader
