@@ -11,6 +11,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libgtest-dev googletest
   libsqlite3-dev libcpp-httplib-dev
+  libboost-dev libpq-dev libssl-dev postgresql
+  nginx openssl curl
   chromium
   xdg-utils desktop-file-utils appstream
   xvfb xauth

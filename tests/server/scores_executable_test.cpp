@@ -11,66 +11,15 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <fstream>
 #include <functional>
-#include <regex>
-#include <sstream>
-#include <thread>
-#include <vector>
 
+#include "tests/server/process_helpers.h"
 #include "tests/server/server_fixture.h"
-
-extern char** environ;
 
 namespace servertest {
 namespace {
-
-using namespace std::chrono_literals;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Starts a program with its output (stdout and stderr) going to a file.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Waits for a program's end; kills it after the time-out. The exit status, or
-// -1 when it had to be killed or died of a signal.
-int Wait(pid_t pid, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class ScoresExecutableTest : public ::testing::Test {
  protected:
@@ -86,17 +35,7 @@ class ScoresExecutableTest : public ::testing::Test {
     args.insert(args.end(), options.begin(), options.end());
     pid_ = Spawn(args, dir_ / "server.log");
     ASSERT_GT(pid_, 0);
-    const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)");
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    std::smatch m;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const std::string log = ReadAll(dir_ / "server.log");
-      if (std::regex_search(log, m, listening)) {
-        port_ = std::stoi(m[1]);
-        break;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
+    port_ = ListeningPort(dir_ / "server.log");
     ASSERT_GT(port_, 0) << ReadAll(dir_ / "server.log");
   }
   void TearDown() override {
@@ -108,35 +47,14 @@ class ScoresExecutableTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // The game's two requests for one score.
   std::string Send(httplib::Client& client, std::int32_t score, const std::string& nameUtf8) {
-    auto version = client.Get(Query(score_scheme::kVersionQuery));
-    if (!version) return "no answer";
-    const std::string letters = score_scheme::PackLetters(score_scheme::BuildPayload(
-        score, Utf8ToCp866(nameUtf8), Utf8ToCp866("РУСЬ"), score_scheme::HandedOutValue(version->body)));
-    auto upload = client.Get(UploadTarget(letters));
-    return upload ? upload->body : "no answer";
+    return GameUpload(client, score, nameUtf8);
   }
 
   std::string TableUrl() const { return score_scheme::TableUrl("http://127.0.0.1:" + std::to_string(port_)); }
 
-  // Runs headless Chromium with the options that keep it off the network and
-  // out of the home folder; its output goes to `output`.
   int Chromium(const std::vector<std::string>& extra, const fs::path& output) {
-    std::vector<std::string> args = {"chromium",
-                                     "--headless",
-                                     "--no-sandbox",
-                                     "--disable-gpu",
-                                     "--disable-quic",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--user-data-dir=" + (dir_ / ("chromium-" + std::to_string(runs_++))).string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const pid_t pid = Spawn(args, output);
-    if (pid <= 0) return -1;
-    return Wait(pid, 90s);
+    return RunChromium(extra, dir_ / ("chromium-" + std::to_string(runs_++)), output);
   }
 
   fs::path dir_;

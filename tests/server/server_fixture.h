@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -31,6 +32,17 @@ inline fs::path FreshFolder(const std::string& what) {
 
 inline std::string Query(const char* query) { return std::string(score_scheme::kPath) + "?" + query; }
 inline std::string UploadTarget(const std::string& letters) { return Query(score_scheme::kUploadQuery) + letters; }
+
+// The game's two requests for one score; the upload's answer.
+inline std::string GameUpload(httplib::Client& client, std::int32_t score, const std::string& nameUtf8,
+                              const std::string& countryUtf8 = "РУСЬ") {
+  auto version = client.Get(Query(score_scheme::kVersionQuery));
+  if (!version) return "no answer";
+  const std::string letters = score_scheme::PackLetters(score_scheme::BuildPayload(
+      score, Utf8ToCp866(nameUtf8), Utf8ToCp866(countryUtf8), score_scheme::HandedOutValue(version->body)));
+  auto upload = client.Get(UploadTarget(letters));
+  return upload ? upload->body : "no answer";
+}
 
 // One PostgreSQL cluster for this test process, started on first use by the
 // project's script and stopped when the process ends.
