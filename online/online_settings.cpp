@@ -27,17 +27,22 @@ void WriteText(const std::string& path, const std::string& text) {
   }
 }
 
-// The web shortcuts beside the game name the table page on the default server
-// when they are generated; a game set to another server points them there, so
-// every link of the game leads to the one server it sends scores to.
+// The web shortcuts beside the game name the game's page on the default
+// server when they are generated; a game set to another server points them
+// there, so every link of the game leads to the one server it sends scores to.
+// Links the game made itself are the page's ("http://host:port/") or, from
+// earlier versions, the table page's; any other link is the player's.
 void PointShortcutsAtServer() {
   const std::string suffix = std::string(score_scheme::kPath) + "?" + score_scheme::kTableQuery;
-  const std::string wanted = score_scheme::TableUrl(ScoreServer);
+  const std::string wanted = score_scheme::HomeUrl(ScoreServer);
   for (const char* name : {"moregames.url", "play.url"}) {
     if (!HostFileExists(name)) continue;
     const std::string path = HostResolvePath(name);
     const std::string url = ShortcutFileUrl(path);
-    if (url == wanted || url.size() < suffix.size() || url.compare(url.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    const bool tablePage =
+        url.size() > suffix.size() && url.compare(url.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool homePage = !url.empty() && url.back() == '/' && ParseServerAddress(url) + "/" == url;
+    if (url == wanted || !(tablePage || homePage)) {
       continue;  // already right, or a link the game does not own
     }
     WriteText(path, "[InternetShortcut]\r\nURL=" + wanted + "\r\n");

@@ -77,5 +77,7 @@ inline std::string UploadUrl(const std::string& server, const std::string& lette
   return server + kPath + "?" + kUploadQuery + letters;
 }
 inline std::string TableUrl(const std::string& server) { return server + kPath + "?" + kTableQuery; }
+// The game's own page on the server, where its web shortcuts lead.
+inline std::string HomeUrl(const std::string& server) { return server + "/"; }
 
 }  // namespace score_scheme

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -26,7 +27,8 @@ constexpr const char* kUsage =
     "                                    PostgreSQL URI postgresql://user@host/db shared by several servers\n"
     "  --secret FILE                     the key that signs tokens, default grimvale-scores.secret (made\n"
     "                                    on first start, mode 0600; every server of one database needs the same)\n"
-    "  --screenshot FILE                 a PNG shown on the game's page\n"
+    "  --screenshot FILE                 a PNG shown on the game's page, default the one the build\n"
+    "                                    took beside this program (scores-screenshot.png)\n"
     "  --uploads-per-minute N            uploads from one address a minute, default 30 (1 to 1000000)\n"
     "  --versions-per-minute N           version queries from one address a minute, default 60\n"
     "  --pages-per-minute N              other requests from one address a minute, default 120\n"
@@ -60,6 +62,19 @@ std::string Printed(const std::string& db) {
   const std::size_t colon = db.find(':', scheme);
   if (at == std::string::npos || colon == std::string::npos || colon > at) return db;
   return db.substr(0, colon + 1) + "***" + db.substr(at);
+}
+
+// The picture the build takes of the game, beside the server or in the
+// installed game's folder; "" when there is none.
+std::string BuiltScreenshot() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  for (const std::filesystem::path& candidate :
+       {exe.parent_path() / "scores-screenshot.png", exe.parent_path() / GRIMVALE_ASSETS_FROM_BIN / "scores-screenshot.png"}) {
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+  }
+  return "";
 }
 
 int Fail(const std::string& message) {
@@ -165,6 +180,7 @@ int main(int argc, char** argv) {
   config.requestMs = requestSeconds * 1000;
   config.readMs = readSeconds * 1000;
   config.idleMs = idleSeconds * 1000;
+  if (config.screenshot.empty()) config.screenshot = BuiltScreenshot();
   if (!removeId.empty() && !removeName.empty()) return Fail("--remove and --remove-name go one at a time");
   if (remove) return Remove(config, removeId, removeName);
 

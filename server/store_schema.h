@@ -38,7 +38,9 @@ inline constexpr Migration kPostgresMigrations[] = {
      "CREATE INDEX IF NOT EXISTS scores_by_score ON scores(score DESC, id);"
      "CREATE TABLE IF NOT EXISTS redeemed (token TEXT PRIMARY KEY, expires BIGINT NOT NULL);"
      "CREATE INDEX IF NOT EXISTS redeemed_by_expiry ON redeemed(expires);"
-     "CREATE TABLE IF NOT EXISTS hits (key TEXT NOT NULL, win BIGINT NOT NULL, n BIGINT NOT NULL,"
+     // Unlogged: a counter needs no disk flush at commit, and one lost in a
+     // crash costs nothing.
+     "CREATE UNLOGGED TABLE IF NOT EXISTS hits (key TEXT NOT NULL, win BIGINT NOT NULL, n BIGINT NOT NULL,"
      " PRIMARY KEY (key, win));"
      "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);"},
 };

@@ -99,15 +99,17 @@ TEST_F(OnlineSettingsTest, FileIsRead) {
 }
 
 TEST_F(OnlineSettingsTest, ShortcutsFollowTheServerAddress) {
-  const std::string generated =
+  const std::string generated = "[InternetShortcut]\r\nURL=http://127.0.0.1:8080/\r\n";
+  // An earlier version's shortcut, to the table page: the game's own too.
+  const std::string earlier =
       "[InternetShortcut]\r\nURL=http://127.0.0.1:8080/cgi/version.pl?prg=Grimvale&show&type=0\r\n";
   WriteText(Path("moregames.url"), generated);
-  WriteText(Path("play.url"), generated);
+  WriteText(Path("play.url"), earlier);
   WriteText(Path("data/online.ini"), "server=http://scores.example.org:9000\n");
   LoadOnlineSettings();
   for (const char* name : {"moregames.url", "play.url"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ShortcutUrl(ReadAll(Path(name))), "http://scores.example.org:9000/cgi/version.pl?prg=Grimvale&show&type=0");
+    EXPECT_EQ(ShortcutUrl(ReadAll(Path(name))), "http://scores.example.org:9000/");
   }
   // A shortcut to somewhere else is not the game's to change.
   WriteText(Path("moregames.url"), "[InternetShortcut]\r\nURL=https://example.org/games\r\n");

@@ -205,7 +205,7 @@ TEST(Shortcuts, PointOnlyAtTheScoreServer) {
   for (const char* name : {"moregames.url", "play.url"}) {
     const std::string text = ReadText(GamePath(name));
     EXPECT_EQ(text.rfind("[InternetShortcut]\r\nURL=", 0), 0u) << name;
-    EXPECT_NE(text.find("URL=http://127.0.0.1:8080/cgi/version.pl?"), std::string::npos) << name;
+    EXPECT_NE(text.find("URL=http://127.0.0.1:8080/\r\n"), std::string::npos) << name;
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << name;
   }
   const std::string html = ReadText(GamePath("wdata\\more.html"));

@@ -158,8 +158,8 @@ void WriteExitScreenSet(AssetWriter& out) {
   Backdrop(out);
   Buttons(out);
   out.Text("wdata\\more.html", kMoreHtml);
-  // Both shortcuts point only at the game's own score server.
-  const std::string shortcut = std::string("[InternetShortcut]\r\nURL=") + kRecordsPageUrl + "\r\n";
+  // Both shortcuts lead to the game's own page on its score server.
+  const std::string shortcut = std::string("[InternetShortcut]\r\nURL=") + kHomePageUrl + "\r\n";
   out.Text("moregames.url", shortcut);
   out.Text("play.url", shortcut);
 }

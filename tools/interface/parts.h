@@ -27,9 +27,9 @@ enum class ButtonLook { Plain, Lit, Waiting };
 void PaintButton(cairo_t* cr, double x0, double y0, double x1, double y1, const std::string& label, ButtonLook look,
                  std::uint32_t seed, double labelSize);
 
-// The score server's table page at the game's default address; the only
+// The game's page on the score server at the game's default address; the only
 // address the shortcut files name (the game points them at its own setting).
-inline const std::string kRecordsPageUrl = score_scheme::TableUrl(score_scheme::kDefaultServer);
+inline const std::string kHomePageUrl = score_scheme::HomeUrl(score_scheme::kDefaultServer);
 
 // The layout of the exit screen's configuration file, kept here so the test
 // of its reader and the writer agree on one source.
