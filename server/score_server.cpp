@@ -216,7 +216,7 @@ constexpr Texts kRussian = {
     "На земле его встречают гоблины и орки, в небе — крылатые твари, а каждый третий уровень кончается "
     "ареной с огромным чудовищем. Шесть видов оружия, арбалет и пять заклинаний; убитые враги прибавляют "
     "очки и жизнь. Лучший результат можно отправить сюда, в таблицу рекордов.",
-    "Рыцарь бьётся с орками у лавовой ямы",
+    "Рыцарь на первом уровне",
     "ГДЕ ВЗЯТЬ",
     "Windows: zip-архив",
     "Debian и Ubuntu: пакет .deb",
@@ -245,7 +245,7 @@ constexpr Texts kEnglish = {
     "meet him on the ground, winged beasts in the sky, and every third level ends in an arena with a huge "
     "monster. Six weapons, a crossbow and five spells; every kill adds to the score and to the hero's life. "
     "The best score can be sent here, to the high-score table.",
-    "The knight fights orks beside a lava pit",
+    "The knight on the first level",
     "GET IT",
     "Windows: zip archive",
     "Debian and Ubuntu: .deb package",

@@ -70,10 +70,11 @@ class Store {
 class MinuteCounter {
  public:
   std::int64_t Hit(const std::string& key, std::int64_t window) {
+    std::unordered_map<std::string, std::int64_t> old;  // freed after the lock
     std::lock_guard lock(mutex_);
     if (window != window_) {
       window_ = window;
-      hits_.clear();
+      old.swap(hits_);
     }
     return ++hits_[key];
   }

@@ -129,6 +129,13 @@ TEST_F(ScoresExecutableTest, PagesInHeadlessChromium) {
   for (const char* shown : {"TOP TEN", "GET IT", "ВИТЯЗЬ", "9100", "All high scores"}) {
     EXPECT_NE(homeDom.find(shown), std::string::npos) << shown;
   }
+  // The build's picture of the game, found beside the server.
+  if (fs::exists(fs::path(GRIMVALE_GAME_DIR) / "scores-screenshot.png")) {
+    EXPECT_NE(homeDom.find("<img class=\"shot\" src=\"/screenshot.png\""), std::string::npos);
+    auto picture = httplib::Client("127.0.0.1", port_).Get("/screenshot.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+  }
   const fs::path homeShot = fs::path(GRIMVALE_GAME_DIR).parent_path() / "scores-home.png";
   ASSERT_EQ(Chromium({"--screenshot=" + homeShot.string(), "--window-size=900,1000", "--hide-scrollbars", home},
                      dir_ / "home-shot.txt"),
