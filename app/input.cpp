@@ -30,6 +30,8 @@ void ShiftGameTimes(GameTime d) {
 namespace {
 
 HeldModifiers gMods;
+// This frame's presses belong to a screen a timer has just replaced.
+bool gInputForLastScreen = false;
 
 bool Pressed(int code) { return iKeyClick(code); }
 bool Held(int code) { return iKeyDown(code); }
@@ -234,8 +236,11 @@ void PerStateKeys() {
     case gsSendScoreConfirm:
     case gsSendFailed:
       DialogArrows();
-      if (Pressed(key::Escape)) QueryDialog->LeaveToRecords();
-      if (Pressed(key::Enter)) {
+      // One answer per question: Escape's no wins over an Enter of the same
+      // frame, which would otherwise send the score of a game already gone.
+      if (Pressed(key::Escape)) {
+        QueryDialog->LeaveToRecords();
+      } else if (Pressed(key::Enter)) {
         if (QueryDialog->Choice == 1) {
           SendScore();
         } else if (QueryDialog->Choice == 2) {
@@ -464,10 +469,12 @@ void Click(const PointerPos& p) {
 
 }  // namespace
 
+void ScreenChangedByTimer() { gInputForLastScreen = true; }
+
 void HandleKeyboard() {
   gMods = ReadModifiers();
   if (GlobalKeys(gMods)) return;
-  PerStateKeys();
+  if (!gInputForLastScreen) PerStateKeys();
 }
 
 void HandlePointerMove() {
@@ -479,7 +486,9 @@ void HandlePointerMove() {
 }
 
 void HandleMouseButtons() {
+  const bool forLastScreen = gInputForLastScreen;
+  gInputForLastScreen = false;
   const PointerPos p = ReadPointer();
   if (!p.known) return;
-  if (iMouseButtonClick(0)) Click(p);
+  if (iMouseButtonClick(0) && !forLastScreen) Click(p);
 }

@@ -19,6 +19,12 @@ void HandleKeyboard();
 void HandlePointerMove();
 void HandleMouseButtons();
 
+// A window timer changed the screen after this frame's input came in (the
+// game-over picture gave way to the record entry or the menu): the frame's key
+// presses and clicks were meant for the screen before and are not given to the
+// new one. The global keys (boss key, Alt+Tab, Alt+Enter) still count.
+void ScreenChangedByTimer();
+
 // Adds d seconds to every stored game time that measures a running delay, so a
 // frozen level resumes where it stopped.
 void ShiftGameTimes(GameTime d);

@@ -87,6 +87,22 @@ void StartFormEngine(bool centre) {
 
 void DrawLoadingPicture() { iSpriteRender(LoadingSprite, -1); }
 
+// The states of a level whose screen has nothing to point at: the level start
+// hides the pointer, and only a question or the record entry shows it again.
+bool PointerHiddenOverLevel(std::uint8_t state) {
+  switch (state) {
+    case gsPlaying:
+    case gsPaused:
+    case gsLevelComplete:
+    case gsLevelStart:
+    case gsHeroDying:
+    case gsGameOver:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Puts a new picture on the sprite by the swap pair, from the picture it shows.
 void ShowPicture(iHandle sprite, iHandle shown, iHandle picture) {
   iSpriteTextureSwap(sprite, shown);
@@ -245,7 +261,8 @@ void TMainForm::FormActivate() {
   // may have moved on, from a level's end to the next level): a second engine
   // start would load the snapshot over it.
   if (!EngineRunning()) StartFormEngine(false);
-  PlayMusic("1");
+  // The track of the screen that came back: a restored level plays the game's.
+  PlayMusic(MenuMusic == 1 ? "1" : "2");
 }
 
 void TMainForm::ApplicationEvents1Activate() {
@@ -331,6 +348,10 @@ void TMainForm::ThreeImpactInit() {
     case gsRecordEntry:
     case gsRecordEntryName:
     case gsRecordEntryCountry:
+      // The snapshot carries the name only; the country comes from the live
+      // settings as when the entry opened, and goes into them only when the
+      // player submits the entry.
+      RecordEntry->EntryCountry = Settings.country.str().substr(0, 10);
       RecordEntry->Show();
       break;
     default:
@@ -358,6 +379,9 @@ void TMainForm::ThreeImpactInit() {
   iSpriteLocationSet(CursorSprite, {0.5f, 0.5f});
   iSpriteShow(CursorSprite);
   iSpritePrioritySet(CursorSprite, 1);
+  // A level in play, or frozen without a question over it, shows no pointer,
+  // as when it started from the menu.
+  if (PointerHiddenOverLevel(GameState)) iSpriteHide(CursorSprite);
 
   LoadSharedSounds();
 
@@ -437,19 +461,27 @@ void TMainForm::Timer5Timer() {
   iSpriteShow(LoadingSprite);
   iSpriteRender(LoadingSprite, -1);
   GameState = gsLevelStart;
+  ScreenChangedByTimer();
   SetTimerEnabled(5, false);
 }
 
 void TMainForm::Timer6Timer() {
   SetTimerEnabled(7, true);
   GameState = gsGameOver;
+  ScreenChangedByTimer();
   SetTimerEnabled(6, false);
 }
 
-void TMainForm::Timer7Timer() { EndGameOver(); }
+void TMainForm::Timer7Timer() {
+  EndGameOver();
+  ScreenChangedByTimer();
+}
+
+bool TMainForm::RelaunchPending() const { return TimerEnabled(1) || TimerEnabled(2) || TimerEnabled(4); }
 
 void TMainForm::Interrupt(int kind) {
   if (kind < 1 || kind > 4) return;
+  if (kind != 3 && RelaunchPending()) return;
   // The program is already ending: "play.url" opened once is enough.
   if (kind == 3 && TimerEnabled(3)) return;
   SetTimerEnabled(kind, true);
@@ -483,11 +515,15 @@ int GrimvaleMain() {
   MainForm->FormCreate();
   LaunchStarted();
   HostMessageLoop();
+  RunEnding();
+  HostShutdown();
+  return 0;
+}
+
+void RunEnding() {
   LaunchEnded();
-  // Whatever ended the loop (a quit or a relaunch), the companion program runs
+  // Whatever ends the run (a quit or a relaunch), the companion program runs
   // afterwards when it is installed beside the game.
   std::error_code ec;
   if (std::filesystem::exists("fscommand/wgame.exe", ec)) HostShellOpen("fscommand/wgame.exe");
-  HostShutdown();
-  return 0;
 }

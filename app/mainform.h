@@ -33,8 +33,11 @@ class TMainForm {
   // Music (published operations).
   void PlayMusic(const std::string& track);
   void StopMusic(const std::string& track);
-  // Ends or restarts the program through Timer1..Timer4.
+  // Ends or restarts the program through Timer1..Timer4. A relaunch (1, 2, 4)
+  // asked for while another is on its way is refused: one new copy only.
   void Interrupt(int kind);
+  // A relaunch timer (1, 2 or 4) is running.
+  bool RelaunchPending() const;
 };
 
 extern TMainForm* MainForm;
@@ -44,3 +47,8 @@ extern GameTime DeathStepTime;
 
 // Hides the game-over picture and opens the record entry or returns to the menu.
 void EndGameOver();
+
+// What the end of a run does, at the end of the message loop or just before
+// the process becomes its relaunched copy: the demo being recorded is
+// finished, the companion program started when installed.
+void RunEnding();

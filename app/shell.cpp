@@ -1,6 +1,8 @@
 #include "app/shell.h"
 
+#include <functional>
 #include <iostream>
+#include <string>
 
 #include "engine/host.h"
 #include "app/globals.h"
@@ -66,10 +68,33 @@ namespace {
 // has: no relaunch is started from them.
 bool RelaunchAllowed() { return GameState != gsSendingScore && GameState != gsExitScreen; }
 
-// A relaunch carries the level over whenever one exists; a dying hero's level
-// comes back on the game-over picture (RelaunchState).
-void SaveLevelForRelaunch() {
-  if (InPlayingStates(RelaunchState(GameState))) SaveSnapshot();
+// The files a relaunch leaves for its new copy, the level snapshot first and
+// the restart record last. The record seals the set: a start-up reads the
+// snapshot only under a record, the record of an earlier save is removed
+// before the new set is written, and a new one is written only once every
+// file of the set is. A copy killed half-way, or a write that fails, leaves
+// no record, so no start ever combines files of two saves. `between` writes
+// what else the new copy needs (the settings) before the seal. False, with
+// error, when anything failed: then nothing may be relaunched.
+bool SaveForRelaunch(std::uint8_t mode, std::string& error, const std::function<bool(std::string&)>& between = {}) {
+  RemovePlayerFile(kRestartFile);
+  // A dying hero's level comes back on the game-over picture (RelaunchState).
+  if (InPlayingStates(RelaunchState(GameState)) && !SaveSnapshot(error)) return false;
+  if (between && !between(error)) return false;
+  return WriteRestartRecord(mode, error);
+}
+
+// A relaunch whose files could not be written is not made: the game goes on
+// in this copy, and says so once here and at the foot of the menus.
+void ReportUnsavedRelaunch(const std::string& error) {
+  std::cerr << "grimvale: the game cannot be carried over to a new copy (" << error
+            << "); it goes on in this one\n";
+  NoteSaveFailures(kGameSaveFailed);
+}
+
+void OpenPage(int linkByte) {
+  if (linkByte == kMoreGamesByte) OpenLink("moregames.url");
+  if (linkByte == kRecordsPageByte) OpenUrl(ScoreTableUrl());
 }
 
 void MinimiseAndMute() {
@@ -84,7 +109,19 @@ void MinimiseAndMute() {
 
 }  // namespace
 
+TSettings PlayerSettings() {
+  TSettings s = Settings;
+  // A hidden window's silence is the hide's, not the player's choice.
+  if (HideMuted) {
+    s.sound = SavedSound;
+    s.music = SavedMusic;
+  }
+  return s;
+}
+
 void HideGame() {
+  // A relaunch already on its way takes the game with it.
+  if (MainForm->RelaunchPending()) return;
   // Where no relaunch may start, a full screen is hidden in place as a window is.
   if (Settings.windowMode == 0 && RelaunchAllowed()) {
     RestartHidden();
@@ -94,18 +131,53 @@ void HideGame() {
 }
 
 void RestartHidden() {
-  WriteRestartRecord(0);
-  SaveLevelForRelaunch();
+  if (MainForm->RelaunchPending()) return;
+  std::string error;
+  if (!SaveForRelaunch(0, error)) {
+    ReportUnsavedRelaunch(error);
+    // The game must disappear all the same: in place, as a window does.
+    MinimiseAndMute();
+    return;
+  }
   MainForm->Interrupt(1);
 }
 
 void ToggleDisplayMode() {
-  if (!RelaunchAllowed()) return;
-  WriteRestartRecord(1);
-  SaveLevelForRelaunch();
+  if (!RelaunchAllowed() || MainForm->RelaunchPending()) return;
+  // The new copy opens in the other mode: it reads that from the settings,
+  // which hold the player's own choices.
+  TSettings next = PlayerSettings();
+  next.windowMode = Settings.windowMode == 0 ? 1 : 0;
+  bool settingsWritten = false;
+  std::string error;
+  const bool saved = SaveForRelaunch(1, error, [&](std::string& why) {
+    settingsWritten = WriteSettings(next, why);
+    return settingsWritten;
+  });
+  if (!saved) {
+    // The settings on disk go back to the mode this copy stays in.
+    if (settingsWritten) {
+      std::string ignored;
+      WriteSettings(PlayerSettings(), ignored);
+    }
+    ReportUnsavedRelaunch(error);
+    return;
+  }
   MainForm->Interrupt(2);
-  Settings.windowMode = Settings.windowMode == 0 ? 1 : 0;
-  WriteSettings(Settings);
+  Settings.windowMode = next.windowMode;
+}
+
+void RelaunchForPage(int linkByte) {
+  if (MainForm->RelaunchPending()) return;
+  std::string error;
+  if (!WriteLinkRestartRecord(linkByte, error)) {
+    ReportUnsavedRelaunch(error);
+    // The page opens all the same, over a game hidden in place.
+    MinimiseAndMute();
+    OpenPage(linkByte);
+    return;
+  }
+  MainForm->Interrupt(4);
 }
 
 void RestoreSoundAfterHide() {
@@ -123,15 +195,23 @@ bool CloseButtonIgnored(std::uint8_t state) {
   // states ignore the button as play does; the player leaves through the
   // game's own ways (Escape) and the question stays for the menus. While the
   // score is being sent the wait dialog stays up until the upload answers.
+  // The record entry and the send question belong to a finished game whose
+  // high score is not yet in the table or not yet sent: the quit question's
+  // "no" would bring the menu back over that game and lose the score.
   switch (state) {
     case gsPlaying:
     case gsPaused:
     case gsLevelComplete:
     case gsLeaveGameConfirm:
     case gsLevelStart:
+    case gsRecordEntry:
+    case gsRecordEntryName:
+    case gsRecordEntryCountry:
     case gsHeroDying:
+    case gsSendScoreConfirm:
     case gsGameOver:
     case gsSendingScore:
+    case gsSendFailed:
       return true;
     default:
       return false;
@@ -175,11 +255,17 @@ void InstallWindowEvents() {
 }
 
 void RelaunchNow(int kind) {
-  MainForm->SetTimerEnabled(kind, false);
-  if (HostRestartSelf()) {
+  // One new copy, whatever else was asked for: no other relaunch timer fires.
+  for (int timer : {1, 2, 4}) MainForm->SetTimerEnabled(timer, false);
+  if (HostGetOptions().headless) {
+    // The runner starts the game afresh in this process once the loop ends.
+    HostRestartSelf();
     HostCloseMainWindow();
     return;
   }
+  // This process becomes the new copy: the run ends here as at a quit.
+  RunEnding();
+  HostRestartSelf();
   std::cerr << "grimvale: cannot start a new copy of the game; going on in this one\n";
   // Nothing of the relaunch may outlive it: the next start is a fresh one, and
   // what the new copy would have done is done here.
@@ -194,12 +280,12 @@ void RelaunchNow(int kind) {
       break;
     case 2:
       Settings.windowMode = Settings.windowMode == 0 ? 1 : 0;
-      WriteSettings(Settings);
+      WriteSettings(PlayerSettings());
       break;
     case 4:
       MinimiseAndMute();
-      if (moreGames) OpenLink("moregames.url");
-      if (recordsPage) OpenUrl(ScoreTableUrl());
+      if (moreGames) OpenPage(kMoreGamesByte);
+      if (recordsPage) OpenPage(kRecordsPageByte);
       break;
     default:
       break;

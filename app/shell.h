@@ -29,11 +29,21 @@ void HideGame();
 // when a level exists, Interrupt(1). During the score upload and on the exit
 // screen a full screen is minimised in place instead.
 void RestartHidden();
-// Alt+Enter, the maximise command and a caption double click: the restart
-// record (mode 1), the snapshot when a level exists, Interrupt(2), then the
-// window flag flipped and saved. Refused during the score upload and on the
-// exit screen.
+// Alt+Enter, the maximise command and a caption double click: the snapshot
+// when a level exists, the settings with the window flag flipped, the restart
+// record (mode 1), Interrupt(2), then the live window flag flipped. Refused
+// during the score upload, on the exit screen and while a relaunch is on its
+// way. When a file cannot be written nothing is relaunched: the game goes on
+// in this copy and says so (stderr, the menus' save notice).
 void ToggleDisplayMode();
+// More games and the online table from full screen: the restart record asking
+// the new copy to open the page, then Interrupt(4); when the record cannot be
+// written, the game is hidden in place and the page opened from here.
+void RelaunchForPage(int linkByte);
+// The settings as the player chose them: while a hidden window is muted, its
+// sound and music as they were before the hide. What is saved to disk.
+struct TSettings;
+TSettings PlayerSettings();
 // Last step of every frame: gives the sound back once a hidden window is normal.
 void RestoreSoundAfterHide();
 

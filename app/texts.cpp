@@ -78,6 +78,11 @@ constexpr Entry kTable[] = {
     {Ru("ПОВТОРИТЬ?"), "TRY AGAIN?"},
     {Ru("ДА"), "YES"},
     {Ru(" НЕТ"), " NO"},
+    // The notice of a save that failed.
+    {Ru("НАСТРОЙКИ И РЕКОРДЫ НЕ СОХРАНЕНЫ"), "SETTINGS AND RECORDS NOT SAVED"},
+    {Ru("РЕКОРДЫ НЕ СОХРАНЕНЫ"), "RECORDS NOT SAVED"},
+    {Ru("НАСТРОЙКИ НЕ СОХРАНЕНЫ"), "SETTINGS NOT SAVED"},
+    {Ru("ИГРА НЕ СОХРАНЕНА"), "GAME NOT SAVED"},
 };
 
 const std::array<TextPair, std::size(kTable)>& Pairs() {

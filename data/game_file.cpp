@@ -12,9 +12,13 @@ namespace {
 constexpr std::size_t kMaxPlayerFile = 1 << 20;
 }  // namespace
 
+bool WritePlayerFile(const std::string& gameFileName, const std::vector<std::uint8_t>& bytes, std::string& error) {
+  return WriteFileDurably(PlayerFilePath(gameFileName), bytes, error);
+}
+
 bool WritePlayerFile(const std::string& gameFileName, const std::vector<std::uint8_t>& bytes) {
   std::string error;
-  if (WriteFileDurably(PlayerFilePath(gameFileName), bytes, error)) return true;
+  if (WritePlayerFile(gameFileName, bytes, error)) return true;
   std::fprintf(stderr, "grimvale: not saved: %s\n", error.c_str());
   return false;
 }

@@ -12,6 +12,9 @@
 // the copy over it, so a crash never leaves a torn file. A failure is one line
 // on stderr and false.
 bool WritePlayerFile(const std::string& gameFileName, const std::vector<std::uint8_t>& bytes);
+// The same, for a caller that tells the player itself: nothing on stderr,
+// error says what failed.
+bool WritePlayerFile(const std::string& gameFileName, const std::vector<std::uint8_t>& bytes, std::string& error);
 
 enum class PlayerFileRead { Ok, Missing, Failed };
 // Reads the whole file into bytes.

@@ -68,22 +68,34 @@ void ReadRestartRecord() {
 }
 
 namespace {
-bool WriteInMemoryRecord() {
-  return WritePlayerFile(kRestartFile, std::vector<std::uint8_t>(RestartRecord.begin(), RestartRecord.end()));
+bool WriteInMemoryRecord(std::string& error) {
+  return WritePlayerFile(kRestartFile, std::vector<std::uint8_t>(RestartRecord.begin(), RestartRecord.end()), error);
 }
 }  // namespace
 
-bool WriteRestartRecord(std::uint8_t mode) {
+bool WriteRestartRecord(std::uint8_t mode, std::string& error) {
   RestartRecord[0] = mode;
   RestartRecord[1] = RelaunchState(GameState);
   RestartRecord[2] = MenuMusic;
-  return WriteInMemoryRecord();
+  return WriteInMemoryRecord(error);
 }
 
-bool WriteLinkRestartRecord(int linkByte) {
-  if (linkByte != kMoreGamesByte && linkByte != kRecordsPageByte) return false;
+bool WriteRestartRecord(std::uint8_t mode) {
+  std::string error;
+  if (WriteRestartRecord(mode, error)) return true;
+  std::cerr << "grimvale: not saved: " << error << "\n";
+  return false;
+}
+
+bool WriteLinkRestartRecord(int linkByte, std::string& error) {
+  if (linkByte != kMoreGamesByte && linkByte != kRecordsPageByte) {
+    error = "no such page";
+    return false;
+  }
   RestartRecord[1] = RelaunchState(GameState);
   RestartRecord[2] = 1;
   RestartRecord[static_cast<std::size_t>(linkByte)] = 1;
-  return WriteInMemoryRecord();
+  if (WriteInMemoryRecord(error)) return true;
+  RestartRecord[static_cast<std::size_t>(linkByte)] = 0;
+  return false;
 }

@@ -33,12 +33,15 @@ void ReadRestartRecord();
 std::optional<std::array<std::uint8_t, 6>> ParseRestartRecord(std::span<const std::uint8_t> bytes, std::string& why);
 
 // Sets bytes 0, 1 and 2 to mode, GameState and MenuMusic and writes the record.
-// Returns false (after one line on stderr) when it could not be written.
+// Returns false (after one line on stderr, or quietly with error set) when it
+// could not be written.
 bool WriteRestartRecord(std::uint8_t mode);
+bool WriteRestartRecord(std::uint8_t mode, std::string& error);
 
 // Before a relaunch that opens a page from full screen: bytes 1 and 2 to
-// GameState and 1, the page's byte to 1, then the record is written.
-bool WriteLinkRestartRecord(int linkByte);
+// GameState and 1, the page's byte to 1, then the record is written. A record
+// not written leaves the page's byte 0: no later relaunch opens the page.
+bool WriteLinkRestartRecord(int linkByte, std::string& error);
 
 // The state a relaunch records for the running GameState: the death animation
 // cannot be resumed, so a dying hero comes back on the game-over picture.

@@ -230,9 +230,19 @@ bool WriteSettings(const TSettings& s) {
   return SaveRecordFile(kSettingsFile, EncodeSettings(s), gSettingsLeftAsIs, kSettingsSaveFailed);
 }
 
+bool WriteSettings(const TSettings& s, std::string& error) {
+  if (gSettingsLeftAsIs) {
+    error = PlayerFilePath(kSettingsFile) + " could not be read at start and is kept as it is";
+    return false;
+  }
+  return WriteFileDurably(PlayerFilePath(kSettingsFile), EncodeSettings(s), error);
+}
+
 bool WriteRecords(const TRecords& r) {
   return SaveRecordFile(kRecordsFile, EncodeRecords(r), gRecordsLeftAsIs, kRecordsSaveFailed);
 }
+
+void NoteSaveFailures(std::uint8_t failures) { gSaveFailures |= failures; }
 
 std::uint8_t TakeSaveFailures() {
   const std::uint8_t failures = gSaveFailures;

@@ -71,9 +71,16 @@ void LoadStartupFiles();
 // remembered for the menus to show; the game goes on.
 bool WriteSettings(const TSettings& s);
 bool WriteRecords(const TRecords& r);
+// The settings' save for a caller that tells the player itself: nothing on
+// stderr or remembered, error says what failed.
+bool WriteSettings(const TSettings& s, std::string& error);
 
-// Saves that failed since the last call, as kSettingsSaveFailed and
-// kRecordsSaveFailed bits; the call clears them.
+// Saves that failed since the last call, as kSettingsSaveFailed,
+// kRecordsSaveFailed and kGameSaveFailed (the game carried over a relaunch)
+// bits; the call clears them.
 inline constexpr std::uint8_t kSettingsSaveFailed = 1;
 inline constexpr std::uint8_t kRecordsSaveFailed = 2;
+inline constexpr std::uint8_t kGameSaveFailed = 4;
 std::uint8_t TakeSaveFailures();
+// Remembers failed saves for the menus to show.
+void NoteSaveFailures(std::uint8_t failures);

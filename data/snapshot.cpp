@@ -119,13 +119,13 @@ SceneryRecord DecodeScenery(const std::uint8_t* b) { return {{GetFloat(&b[0]), G
 namespace {
 
 template <typename Record, typename Encode>
-bool WriteRecords(const char* file, const std::vector<Record>& records, Encode encode) {
+bool WriteRecords(const char* file, const std::vector<Record>& records, Encode encode, std::string& error) {
   std::vector<std::uint8_t> bytes;
   for (const Record& r : records) {
     const auto one = encode(r);
     bytes.insert(bytes.end(), one.begin(), one.end());
   }
-  return WritePlayerFile(file, bytes);
+  return WritePlayerFile(file, bytes, error);
 }
 
 // Reads every record of a file; at least `minimum` of them must be there.
@@ -158,10 +158,31 @@ bool ReadRecords(const char* file, std::size_t size, std::size_t minimum, Decode
   return true;
 }
 
+// A quake shakes the scene up and down from frame to frame; the snapshot keeps
+// it at rest, where the quake's end puts it (the ground at -12, the middle
+// plane at -9.5, each obstacle at its own height), or for the scenery, which
+// the quake's end leaves where it is, half the ground's shake back.
+bool Shaken() { return Game->QuakeActive; }
+
+std::vector<PlaneRecord> PlaneRecords(const std::vector<iHandle>& sprites, float restY) {
+  std::vector<PlaneRecord> records;
+  for (iHandle sprite : sprites) {
+    iVector2 at = iSpriteLocation(sprite);
+    if (Shaken()) at.y = restY;
+    records.push_back({at});
+  }
+  return records;
+}
+
 std::vector<PlaneRecord> PlaneRecords(const std::vector<iHandle>& sprites) {
   std::vector<PlaneRecord> records;
   for (iHandle sprite : sprites) records.push_back({iSpriteLocation(sprite)});
   return records;
+}
+
+iVector2 AtRest(iVector2 at, float restY) {
+  if (Shaken()) at.y = restY;
+  return at;
 }
 
 // The spells in the five slots, rotated so the selected one is written last:
@@ -337,30 +358,44 @@ LevelSnapshot CaptureSnapshot() {
   s.game.entryName = RecordEntry ? RecordEntry->EntryName.substr(0, 10) : std::string();
 
   for (const auto& thing : Game->FirstPlaneThings)
-    s.obstacles.push_back({thing->KindNumber(), thing->X, thing->Y, iSpriteLocation(thing->Sprite)});
-  s.ground = PlaneRecords(Game->FirstPlaneSprites);
-  s.middle = PlaneRecords(Game->SecondPlaneSprites);
+    s.obstacles.push_back({thing->KindNumber(), thing->X, thing->Y,
+                           AtRest(iSpriteLocation(thing->Sprite), static_cast<float>(thing->Y) / 25.0f)});
+  s.ground = PlaneRecords(Game->FirstPlaneSprites, -12);
+  s.middle = PlaneRecords(Game->SecondPlaneSprites, -9.5f);
   s.far = PlaneRecords(Game->ThirdPlaneSprites);
   for (const auto& enemy : Game->GroundEnemies) {
     if (enemy->Dead) continue;  // paid for already; the next world update removes it
     s.walkers.push_back({enemy->KindNumber(), enemy->X, enemy->Y, enemy->HitPoints, iSpriteLocation(enemy->BodySprite)});
   }
-  for (const SceneryItem& item : Game->Scenery) s.scenery.push_back({iSpriteLocation(item.Sprite), item.Kind});
+  for (const SceneryItem& item : Game->Scenery) {
+    const iVector2 at = iSpriteLocation(item.Sprite);
+    s.scenery.push_back({AtRest(at, at.y - ShakeShift / 2), item.Kind});
+  }
   return s;
 }
 
-bool SaveSnapshot() {
-  if (!Game->Hero) return false;
+bool SaveSnapshot(std::string& error) {
+  if (!Game->Hero) {
+    error = "no level to save";
+    return false;
+  }
   const LevelSnapshot s = CaptureSnapshot();
-  bool ok = WriteRecords(kHeroFile, std::vector<HeroRecord>{s.hero}, EncodeHero);
-  ok = WriteRecords(kGameFile, std::vector<GameRecord>{s.game}, EncodeGame) && ok;
-  ok = WriteRecords(kObstaclesFile, s.obstacles, EncodeObstacle) && ok;
-  ok = WriteRecords(kGroundPlaneFile, s.ground, EncodePlane) && ok;
-  ok = WriteRecords(kMiddlePlaneFile, s.middle, EncodePlane) && ok;
-  ok = WriteRecords(kFarPlaneFile, s.far, EncodePlane) && ok;
-  ok = WriteRecords(kWalkersFile, s.walkers, EncodeWalker) && ok;
-  ok = WriteRecords(kSceneryFile, s.scenery, EncodeScenery) && ok;
-  return ok;
+  // A file that fails ends the save: the set is of no use without it.
+  return WriteRecords(kHeroFile, std::vector<HeroRecord>{s.hero}, EncodeHero, error) &&
+         WriteRecords(kGameFile, std::vector<GameRecord>{s.game}, EncodeGame, error) &&
+         WriteRecords(kObstaclesFile, s.obstacles, EncodeObstacle, error) &&
+         WriteRecords(kGroundPlaneFile, s.ground, EncodePlane, error) &&
+         WriteRecords(kMiddlePlaneFile, s.middle, EncodePlane, error) &&
+         WriteRecords(kFarPlaneFile, s.far, EncodePlane, error) &&
+         WriteRecords(kWalkersFile, s.walkers, EncodeWalker, error) &&
+         WriteRecords(kSceneryFile, s.scenery, EncodeScenery, error);
+}
+
+bool SaveSnapshot() {
+  std::string error;
+  if (SaveSnapshot(error)) return true;
+  std::cerr << "grimvale: the level is not saved: " << error << "\n";
+  return false;
 }
 
 bool ReadSnapshot(LevelSnapshot& s, std::string& reason) {

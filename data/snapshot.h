@@ -90,8 +90,10 @@ struct LevelSnapshot {
 
 // The running level (Game, its hero and the record entry's pending name).
 LevelSnapshot CaptureSnapshot();
-// Writes the eight files, each whole or not at all. False when one failed.
+// Writes the eight files, each whole or not at all, and stops at the first
+// that fails: false, with one line on stderr, or quietly with error set.
 bool SaveSnapshot();
+bool SaveSnapshot(std::string& error);
 
 // Reads and checks the eight files without touching the level. On a missing,
 // unreadable or damaged file returns false with a one-line reason.

@@ -2,6 +2,8 @@
 // loop, path resolution and starting other programs.
 #include <SDL_image.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
@@ -249,6 +251,40 @@ void DestroyWindow() {
   h.renderer = nullptr;
   if (h.window) SDL_DestroyWindow(h.window);
   h.window = nullptr;
+}
+
+void SelectDrawingSurface();
+
+// The window's decorations are known once it is shown: an enlargement chosen
+// by the game (not asked for) whose window with its title bar and borders does
+// not fit the desktop's usable area becomes the largest that does.
+void FitWindowToDesktop() {
+  Host& h = H();
+  if (!h.window || h.options.windowScale != 0 || h.windowScale < 2) return;
+  SDL_Rect usable{};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(h.window));
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  // With this much room no title bar or border can matter.
+  constexpr int kRoomForAnyFrame = 200;
+  if (usable.w >= kScreenW * h.windowScale + kRoomForAnyFrame && usable.h >= kScreenH * h.windowScale + kRoomForAnyFrame)
+    return;
+  // The window manager tells the decorations (the frame extents) a moment
+  // after the window is mapped: a quarter of a second at most, as without a
+  // window manager there are none.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (int waited = 0; waited < 25; ++waited) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(h.window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (top != 0 || left != 0 || bottom != 0 || right != 0) break;
+    SDL_Delay(10);
+  }
+  const int scale = ChooseWindowScale(0, usable.w, usable.h, left + right, top + bottom);
+  if (scale == h.windowScale) return;
+  h.windowScale = scale;
+  SDL_SetWindowSize(h.window, kScreenW * scale, kScreenH * scale);
+  SDL_SetWindowPosition(h.window, usable.x + (usable.w - kScreenW * scale - left - right) / 2 + left,
+                        usable.y + (usable.h - kScreenH * scale - top - bottom) / 2 + top);
+  SelectDrawingSurface();
 }
 
 SDL_Window* CreateGameWindow(int scale) {
@@ -709,6 +745,7 @@ void StartEngine(bool windowed, const EngineHooks& hooks) {
     // The game draws its own pointer over a full screen.
     if (!windowed) SDL_ShowCursor(SDL_DISABLE);
     SDL_ShowWindow(h.window);
+    if (windowed) FitWindowToDesktop();
     SDL_RaiseWindow(h.window);
   }
   auto onInit = h.hooks.onInit;
@@ -1019,6 +1056,32 @@ std::vector<std::string> EngineTakeShellOpens() {
   return taken;
 }
 
+bool HostReplaceProcess(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // What this run still holds in its buffers is written now: the exec drops them.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  // Every descriptor above the standard three closes with the exec: the
+  // window's connection to the display, the audio device, sockets and files,
+  // whoever opened them (SDL, the audio and HTTP libraries). Only marked: if
+  // the exec fails, this run goes on with all of them.
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    if (DIR* fds = opendir("/proc/self/fd")) {
+      const int own = dirfd(fds);
+      while (dirent* entry = readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd > 2 && fd != own) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+      }
+      closedir(fds);
+    }
+  }
+  execv(program.c_str(), argv.data());
+  return false;
+}
+
 bool HostRestartSelf() {
   Host& h = H();
   if (h.options.headless) {
@@ -1037,7 +1100,9 @@ bool HostRestartSelf() {
   std::string arg;
   while (std::getline(cmdline, arg, '\0')) args.push_back(arg);
   if (args.empty()) args.push_back(exe);
-  return Spawn(exe, args, false);
+  // The new copy takes this process's place, so whatever started the game (a
+  // terminal, a launcher, a supervisor) still has it.
+  return HostReplaceProcess(exe, args);
 }
 
 bool HostTakeRelaunchRequest() {
@@ -1062,9 +1127,12 @@ bool IsSoftwareGl(const std::string& glRenderer) {
   return false;
 }
 
-int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight) {
+int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight, int frameWidth, int frameHeight) {
   if (requested >= 1 && requested <= 4) return requested;
-  return desktopWidth >= 2 * kScreenW && desktopHeight >= 2 * kScreenH ? 2 : 1;
+  for (int scale = 2; scale > 1; --scale) {
+    if (kScreenW * scale + frameWidth <= desktopWidth && kScreenH * scale + frameHeight <= desktopHeight) return scale;
+  }
+  return 1;
 }
 
 HostRect ScaledPictureRect(int width, int height) {

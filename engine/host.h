@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -103,8 +104,9 @@ void HostSetSystemPointer(int x, int y);
 // large as fits with its shape kept, centred between black bars).
 HostRect ScaledPictureRect(int width, int height);
 // The window's enlargement: the one asked for (1 to 4), else the largest of 1
-// and 2 whose window fits the desktop's usable area of this size.
-int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight);
+// and 2 whose window, with its decorations (title bar and borders, frameWidth
+// and frameHeight pixels in all), fits the desktop's usable area of this size.
+int ChooseWindowScale(int requested, int desktopWidth, int desktopHeight, int frameWidth = 0, int frameHeight = 0);
 // How the window is drawn. A GPU's OpenGL is the fastest; but OpenGL running
 // on the processor (Mesa's llvmpipe: no GPU, a virtual machine, Xvfb) costs
 // several times SDL's own software drawing for the same frame, and loads
@@ -133,10 +135,15 @@ void HostSetWindowEventHandlers(const WindowEventHandlers& handlers);
 // Opens a file or URL with the desktop's default handler (xdg-open), without a
 // shell in between. Returns false when it could not be started.
 bool HostShellOpen(const std::string& target);
-// Starts a new copy of this program's executable with the same arguments
-// (self-restart). False when it could not be started. In a headless run no
-// process is started: the request is kept for the runner.
+// Self-restart: this process becomes a new run of its own executable with the
+// same arguments and environment (the same process id; the window, the audio
+// device and every other descriptor above stderr closed by the exec). Returns
+// only when that failed, false, and this run goes on as it was. In a headless
+// run no process is started: the request is kept for the runner (true).
 bool HostRestartSelf();
+// The operating system's part of it: replaces this process by `program` run
+// with `args` (argv[0] first). Returns false only when the exec failed.
+bool HostReplaceProcess(const std::string& program, const std::vector<std::string>& args);
 // True once after a headless run asked for a new copy of itself.
 bool HostTakeRelaunchRequest();
 

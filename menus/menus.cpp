@@ -16,6 +16,7 @@
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
+#include "app/shell.h"
 #include "app/texts.h"
 #include "data/data_dir.h"
 #include "data/restart.h"
@@ -230,8 +231,7 @@ void TMainMenu::OpenMoreGames() {
     OpenLink("moregames.url");
   } else {
     // A full screen cannot be left for the browser: the relaunched copy opens it.
-    WriteLinkRestartRecord(kMoreGamesByte);
-    MainForm->Interrupt(4);
+    RelaunchForPage(kMoreGamesByte);
   }
 }
 
@@ -361,11 +361,18 @@ void TOptMenu::Draw() {
 }
 
 void TOptMenu::Apply() {
-  WriteSettings(WorkSettings);
+  const bool saved = WriteSettings(WorkSettings);
   // The new settings go live before the music is started: the player expects
   // music turned on here to play at once.
   const bool musicWasOff = !MusicOn();
+  const std::uint8_t runningMode = Settings.windowMode;
   Settings = WorkSettings;
+  // The new copy would read the old mode: no relaunch for a mode that is not
+  // on disk (the save notice tells the player), nor a second one.
+  if (ModeChanged && (!saved || MainForm->RelaunchPending())) {
+    Settings.windowMode = runningMode;
+    ModeChanged = 0;
+  }
   if (WorkSettings.music == 0) {
     MainForm->StopMusic("1");
   } else if (musicWasOff) {
@@ -457,8 +464,7 @@ void TRecordsMenu::OpenRecordsSite() {
     HostSetWindowState(WindowState::Minimized);
     OpenUrl(ScoreTableUrl());
   } else {
-    WriteLinkRestartRecord(kRecordsPageByte);
-    MainForm->Interrupt(4);
+    RelaunchForPage(kRecordsPageByte);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/cp866.h"
 #include "app/globals.h"
+#include "app/texts.h"
 #include "data/settings.h"
 
 namespace {
@@ -22,9 +23,9 @@ bool NoticeScreen(std::uint8_t state) {
 std::string NoticeText(std::uint8_t failures) {
   const bool settings = (failures & kSettingsSaveFailed) != 0;
   const bool records = (failures & kRecordsSaveFailed) != 0;
-  if (settings && records) return cp866("НАСТРОЙКИ И РЕКОРДЫ НЕ СОХРАНЕНЫ").str();
-  if (records) return cp866("РЕКОРДЫ НЕ СОХРАНЕНЫ").str();
-  return cp866("НАСТРОЙКИ НЕ СОХРАНЕНЫ").str();
+  if (settings && records) return Tr(cp866("НАСТРОЙКИ И РЕКОРДЫ НЕ СОХРАНЕНЫ"));
+  if (records) return Tr(cp866("РЕКОРДЫ НЕ СОХРАНЕНЫ"));
+  return Tr(cp866("НАСТРОЙКИ НЕ СОХРАНЕНЫ"));
 }
 
 }  // namespace
@@ -37,7 +38,14 @@ void DrawSaveNotice() {
     // is told when the menus come back).
     const std::uint8_t failures = TakeSaveFailures();
     if (failures == 0) return;
-    gNotice = NoticeText(failures);
+    if ((failures & kGameSaveFailed) != 0) {
+      // A relaunch that could not save the game: told first, the other
+      // failures after it.
+      gNotice = Tr(cp866("ИГРА НЕ СОХРАНЕНА"));
+      NoteSaveFailures(failures & ~kGameSaveFailed);
+    } else {
+      gNotice = NoticeText(failures);
+    }
     gShownSince = now;
   }
   // A clock set back (a new engine) starts the few seconds again.

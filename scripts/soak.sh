@@ -12,7 +12,7 @@
 # seconds, so a game ended is followed by the next). A run is in trouble when it exits with a failure, when
 # AddressSanitizer, UndefinedBehaviorSanitizer or LeakSanitizer reports, when
 # the game stays in the same situation (state, level, score, hero place and
-# life) for more than 2 minutes of game time outside pause, menus and the
+# life) for more than 2 minutes of game time outside pause, menus, the exit screen and the
 # dialogs that wait for the player, or when its memory grows by more than
 # 64 MB after its first minute. Exits 1 when any run was in trouble; the
 # work folder with every run's script, stderr, dumps and memory samples is
@@ -118,8 +118,8 @@ if rc != 0:
 for pattern in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
     if pattern in err:
         problems.append("sanitizer report: " + pattern)
-# Pause, the menus and the dialogs that wait for the player may last.
-waiting = {3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 17, 18, 19, 22, 25}
+# Pause, the menus, the dialogs and the exit screen wait for the player and may last.
+waiting = {3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 17, 18, 19, 22, 25, 26}
 last_sig, since, frame, states, levels = None, 0, 0, set(), set()
 for path in sorted(glob.glob(folder + "/dump*.json")):
     try:

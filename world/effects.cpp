@@ -113,6 +113,7 @@ void TGame::RunEffectClocks() {
   // 4. The quake ends: the shaken sprites go back to their resting heights.
   if (QuakeActive && iSystemTimer() - QuakeStart > 4) {
     QuakeActive = false;
+    ShakeShift = 0;
     for (iHandle sprite : FirstPlaneSprites) SetSpriteY(sprite, -12);
     for (iHandle sprite : GrassSprites) SetSpriteY(sprite, -11.2f);
     if (Hero) {
@@ -126,6 +127,7 @@ void TGame::RunEffectClocks() {
   if (QuakeActive) {
     ShakeUp = !ShakeUp;
     const float a = ShakeUp ? 1.0f : -1.0f;
+    ShakeShift += a * 0.4f;
     for (iHandle sprite : FirstPlaneSprites) ShiftSpriteY(sprite, a * 0.4f);
     for (iHandle sprite : GrassSprites) ShiftSpriteY(sprite, a * 0.4f);
     if (Hero) {

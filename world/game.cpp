@@ -50,6 +50,7 @@ TGame* Game = &Storage.game;
 iHandle Light1Sprite = 0;
 iHandle Light2Sprite = 0;
 bool ShakeUp = false;
+float ShakeShift = 0;
 
 TGame::TGame() = default;
 TGame::~TGame() = default;
@@ -73,6 +74,7 @@ void TGame::BuildLevel() {
   TimeSlowActive = false;
   StunActive = false;
   QuakeActive = false;
+  ShakeShift = 0;
   LightningActive = false;
 
   // 2. One texture slot per plane.

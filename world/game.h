@@ -152,3 +152,6 @@ extern TGame* Game;
 extern iHandle Light1Sprite;
 extern iHandle Light2Sprite;
 extern bool ShakeUp;
+// How far the quake has moved the ground from its rest now (0 or +-0.4; the
+// middle plane, the scenery and the obstacles move half as far).
+extern float ShakeShift;

@@ -213,6 +213,7 @@ void TGame::ClearLevel() {
   }
 
   QuakeActive = false;
+  ShakeShift = 0;
   iSpriteHide(Light1Sprite);
   iSpriteHide(Light2Sprite);
 }

@@ -116,6 +116,35 @@ TEST_F(DispatcherTest, EscapeAtGameOverEndsItAtOnceAndStopsTimer7) {
   EXPECT_FALSE(MainForm->TimerEnabled(7));
 }
 
+// Escape pressed while the game-over picture shows, in the frame whose
+// timer opens the record entry, was meant for the picture: the new high
+// score's entry stays open.
+TEST_F(DispatcherTest, EscapeInTheFrameTimer7OpensTheRecordEntryKeepsIt) {
+  StartPlaying();
+  Game->Score = 5000;  // beats the default table
+  GameState = gsGameOver;
+  MainForm->SetTimerEnabled(7, true);
+  int frames = 0;
+  while (GameState == gsGameOver && frames < 300) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_EQ(GameState, gsRecordEntryName);
+  // Once more, with Escape in the timer's very frame (the clock runs alike).
+  RecordEntry->Hide();
+  GameState = gsGameOver;
+  MainForm->SetTimerEnabled(7, true);
+  Frame(frames - 1);
+  ASSERT_EQ(GameState, gsGameOver);
+  Tap(key::Escape);
+  EXPECT_EQ(GameState, gsRecordEntryName);
+  EXPECT_EQ(Game->Score, 5000);
+  EXPECT_FALSE(MainForm->TimerEnabled(7));
+  // The next Escape belongs to the entry: it drops the record as it should.
+  Tap(key::Escape);
+  EXPECT_EQ(GameState, gsMainMenu);
+}
+
 TEST_F(DispatcherTest, DeathAnimationStopsAtItsLastFrameForEachFacing) {
   struct Case {
     bool facingRight;

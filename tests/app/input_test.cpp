@@ -1,6 +1,7 @@
 // The keys of a running game, the pause, typing, the boss key and the window's
 // events.
 #include "tests/app/shell_fixture.h"
+#include "online/upload.h"
 
 namespace apptest {
 namespace {
@@ -256,8 +257,10 @@ TEST_F(InputTest, CloseButtonAndMinimise) {
   EXPECT_EQ(QueryDialog->Choice, 2) << "the quit question comes up on no";
 }
 
-// Over a level that is still there the close button does nothing, as in
-// play; on the menus' screens it asks whether to quit.
+// Over a level that is still there, or a finished game whose high score is
+// being entered or sent, the close button does nothing, as in play; on the
+// menus' screens it asks whether to quit; on the exit screen it ends the
+// program. Every state is in the table.
 TEST_F(InputTest, CloseButtonPerState) {
   struct Case {
     const char* name;
@@ -267,31 +270,75 @@ TEST_F(InputTest, CloseButtonPerState) {
   };
   const Case cases[] = {
       {"playing", gsPlaying, true, gsPlaying},
+      {"main menu", gsMainMenu, false, gsQuitConfirm},
+      {"options", gsOptions, false, gsQuitConfirm},
+      {"help", gsHelp, false, gsQuitConfirm},
+      {"options: country", gsOptionsEditCountry, false, gsQuitConfirm},
+      {"options: boss key", gsOptionsCaptureKey, false, gsQuitConfirm},
+      {"quit question", gsQuitConfirm, false, gsQuitConfirm},
+      {"records", gsRecords, false, gsQuitConfirm},
+      {"clear-records question", gsClearRecordsConfirm, false, gsQuitConfirm},
       {"paused", gsPaused, true, gsPaused},
       {"level banner", gsLevelComplete, true, gsLevelComplete},
       {"leave-game question", gsLeaveGameConfirm, true, gsLeaveGameConfirm},
       {"level start", gsLevelStart, true, gsPlaying},
+      {"record entry", gsRecordEntry, true, gsRecordEntry},
+      {"record entry: name", gsRecordEntryName, true, gsRecordEntryName},
+      {"record entry: country", gsRecordEntryCountry, true, gsRecordEntryCountry},
       {"death animation", gsHeroDying, true, gsHeroDying},
+      {"send question", gsSendScoreConfirm, true, gsSendScoreConfirm},
       {"game over", gsGameOver, true, gsGameOver},
       {"sending the score", gsSendingScore, true, gsSendingScore},
-      {"main menu", gsMainMenu, false, gsQuitConfirm},
-      {"options", gsOptions, false, gsQuitConfirm},
-      {"records", gsRecords, false, gsQuitConfirm},
-      {"help", gsHelp, false, gsQuitConfirm},
+      {"send failed question", gsSendFailed, true, gsSendFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.level) StartPlaying();
     GameState = c.state;
+    Game->Score = 5000;
     QueryDialog->Choice = 1;
     EngineWindowEvent(HostWindowEvent::Close);
     Frame();
     EXPECT_EQ(GameState, c.after);
+    EXPECT_EQ(CloseButtonIgnored(c.state), c.after != gsQuitConfirm);
     if (c.after == gsQuitConfirm) {
       EXPECT_EQ(QueryDialog->Choice, 2) << "the quit question comes up on no";
+    } else {
+      // The finished game is still there to be entered, sent or played on.
+      EXPECT_EQ(Game->Score, 5000);
+      EXPECT_FALSE(MainForm->TimerEnabled(3));
     }
-    EXPECT_EQ(CloseButtonIgnored(c.state), c.after != gsQuitConfirm);
     QueryDialog->Hide();
+    DropLevel();
+  }
+  // The exit screen ends the program as its exit button does.
+  GameState = gsExitScreen;
+  EngineWindowEvent(HostWindowEvent::Close);
+  HostRunFrame();
+  EXPECT_TRUE(MainForm->TimerEnabled(3));
+  EXPECT_FALSE(CloseButtonIgnored(gsExitScreen));
+}
+
+// Escape and Enter in one frame on the send question (yes chosen): one
+// answer, Escape's no; the game it left is not sent as a score of 0.
+TEST_F(InputTest, EscapeAndEnterTogetherOnTheSendQuestionGiveOneAnswer) {
+  for (std::uint8_t state : {gsSendScoreConfirm, gsSendFailed}) {
+    SCOPED_TRACE(int(state));
+    StartPlaying();
+    Game->Score = 5000;
+    GameState = state;
+    QueryDialog->Show();
+    QueryDialog->Choice = 1;
+    EngineKeyPress(key::Escape);
+    EngineKeyPress(key::Enter);
+    Frame();
+    EngineKeyRelease(key::Escape);
+    EngineKeyRelease(key::Enter);
+    EXPECT_EQ(GameState, gsRecords);
+    Frame();
+    EXPECT_EQ(GameState, gsRecords) << "no upload was started";
+    UploadThread->Stop();
+    RecordsMenu->Hide();
     DropLevel();
   }
 }

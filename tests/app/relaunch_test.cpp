@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "tests/app/relaunch_fixture.h"
+#include "app/music.h"
 #include "online/links.h"
 #include "online/online_settings.h"
 
@@ -274,6 +276,249 @@ TEST_F(RelaunchTest, NoRelaunchStartsDuringTheUploadOrOnTheExitScreen) {
     HostSetWindowState(WindowState::Normal);
     GameState = gsMainMenu;
     RestoreSoundAfterHide();
+  }
+}
+
+// --- A relaunch whose files cannot be written is not made.
+
+// The bytes of settings.dat as the next start reads them.
+TSettings SettingsOnDisk(const std::vector<std::uint8_t>& bytes) {
+  std::array<std::uint8_t, 20> record{};
+  EXPECT_EQ(bytes.size(), record.size());
+  std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
+  return DecodeSettings(record);
+}
+
+struct UnwritableCase {
+  const char* name;
+  const char* file;  // the one file that cannot be replaced
+  bool bossKey;      // the boss key in full screen, else Alt+Enter in a window
+};
+
+class UnwritableFileTest : public RelaunchTest, public ::testing::WithParamInterface<UnwritableCase> {
+ protected:
+  // A folder where the file's temporary copy goes: the write fails, the file
+  // on disk stays as it was.
+  void Block(const char* file) const { std::filesystem::create_directories(Data(file).string() + ".tmp"); }
+  void Unblock(const char* file) const { std::filesystem::remove_all(Data(file).string() + ".tmp"); }
+};
+
+TEST_P(UnwritableFileTest, TheRunningCopyKeepsPlayingAndNoFileIsMixed) {
+  const UnwritableCase& c = GetParam();
+  Settings.windowMode = c.bossKey ? 0 : 1;
+  ASSERT_TRUE(WriteSettings(Settings));
+  // An earlier level's set on disk, from another game.
+  StartPlaying();
+  Game->Score = 1111;
+  ASSERT_TRUE(SaveSnapshot());
+  Relaunch();
+  StartPlaying();
+  Game->Score = 9999;
+  TakeSaveFailures();
+
+  Block(c.file);
+  ::testing::internal::CaptureStderr();
+  if (c.bossKey) {
+    Tap(key::F12);
+  } else {
+    Hold(key::LeftAlt);
+    Tap(key::Enter);
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(StderrLines(err), 1) << err;
+  EXPECT_NE(err.find("goes on in this one"), std::string::npos) << err;
+  EXPECT_FALSE(MainForm->RelaunchPending());
+  EXPECT_FALSE(std::filesystem::exists(Data("boss.dat"))) << "no record: no start reads this set";
+  EXPECT_EQ(Settings.windowMode, c.bossKey ? 0 : 1);
+  EXPECT_EQ(SettingsOnDisk(FileBytes("settings.dat")).windowMode, c.bossKey ? 0 : 1);
+  EXPECT_NE(TakeSaveFailures() & kGameSaveFailed, 0) << "the menus' save notice tells it";
+  if (c.bossKey) {
+    // Hidden all the same, in place.
+    EXPECT_EQ(HostGetWindowState(), WindowState::Minimized);
+    EXPECT_TRUE(HideMuted);
+    HostSetWindowState(WindowState::Normal);
+  }
+  EngineKeyRelease(key::LeftAlt);
+  EXPECT_FALSE(RunUntilRelaunchAsked());
+  EXPECT_EQ(GameState, gsPlaying) << "the game goes on in this copy";
+  EXPECT_EQ(Game->Score, 9999);
+
+  // Started again now, the game mixes nothing: it starts afresh.
+  Relaunch();
+  EXPECT_EQ(GameState, gsMainMenu);
+  EXPECT_TRUE(Game->GroundEnemies.empty());
+
+  // Once the file can be written again the switch carries this very level.
+  Unblock(c.file);
+  StartPlaying();
+  Game->Score = 9999;
+  const std::vector<Walker> nowWalkers = Walkers();
+  const std::vector<Thing> nowThings = Things();
+  GameState = gsPaused;
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  EXPECT_EQ(GameState, gsPaused);
+  EXPECT_EQ(Game->Score, 9999);
+  EXPECT_EQ(Walkers(), nowWalkers);
+  EXPECT_EQ(Things(), nowThings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnwritableFileTest,
+    ::testing::Values(UnwritableCase{"HeroSwitch", "hero.dat", false}, UnwritableCase{"GameSwitch", "game.dat", false},
+                      UnwritableCase{"ScenerySwitch", "horz.dat", false},
+                      UnwritableCase{"SettingsSwitch", "settings.dat", false},
+                      UnwritableCase{"RecordSwitch", "boss.dat", false},
+                      UnwritableCase{"GameBossKey", "game.dat", true},
+                      UnwritableCase{"RecordBossKey", "boss.dat", true}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RelaunchTest, TheRestoredRecordEntryKeepsTheCountryAndTheSettings) {
+  Settings.country.assign(cp866("РОССИЯ").str());
+  ASSERT_TRUE(WriteSettings(Settings));
+  const std::vector<std::uint8_t> settingsBefore = FileBytes("settings.dat");
+  StartPlaying();
+  Game->Score = 5000;
+  Game->Hero->Hurt(Game->Hero->Life);
+  EndGameOver();
+  ASSERT_EQ(GameState, gsRecordEntryName);
+  RecordEntry->EntryName = cp866("ИВАН").str();
+  ASSERT_EQ(RecordEntry->EntryCountry, cp866("РОССИЯ").str());
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  ASSERT_EQ(GameState, gsRecordEntryName);
+  EXPECT_EQ(RecordEntry->EntryName, cp866("ИВАН").str());
+  EXPECT_EQ(RecordEntry->EntryCountry, cp866("РОССИЯ").str());
+  RecordEntry->SubmitRecord();
+  EXPECT_EQ(Settings.country.str(), cp866("РОССИЯ").str());
+  std::vector<std::uint8_t> settingsAfter = FileBytes("settings.dat");
+  settingsAfter[0] = settingsBefore[0];  // only the window flag was switched
+  EXPECT_EQ(settingsAfter, settingsBefore);
+}
+
+TEST_F(RelaunchTest, ASwitchWhileHiddenSavesThePlayersSoundAndMusic) {
+  Settings.sound = 1;
+  Settings.music = 1;
+  HideGame();  // a window: minimised and muted
+  ASSERT_TRUE(HideMuted);
+  ASSERT_EQ(Settings.music, 0);
+  ToggleDisplayMode();
+  const TSettings saved = SettingsOnDisk(FileBytes("settings.dat"));
+  EXPECT_EQ(saved.windowMode, 0);
+  EXPECT_EQ(saved.sound, 1);
+  EXPECT_EQ(saved.music, 1);
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  EXPECT_EQ(Settings.sound, 1);
+  EXPECT_EQ(Settings.music, 1);
+}
+
+TEST_F(RelaunchTest, ARestoredLevelPlaysTheGameTrackFromItsStart) {
+  // Only the game's track in the folder: a song loaded means track "2".
+  namespace fs = std::filesystem;
+  const fs::path track = fs::path(GRIMVALE_GAME_DIR) / "sound" / "2.xm";
+  if (!fs::exists(track)) GTEST_SKIP() << "no generated sound/2.xm";
+  fs::remove(dir_ / "sound");
+  fs::create_directories(dir_ / "sound");
+  fs::create_symlink(track, dir_ / "sound" / "2.xm");
+  Settings.music = 1;
+  ASSERT_TRUE(WriteSettings(Settings));
+  StartPlaying();
+  MenuMusic = 0;
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  ASSERT_EQ(GameState, gsPlaying);
+  EngineWindowEvent(HostWindowEvent::Activate);
+  HostRunFrame();
+  EXPECT_NE(MusicSong, 0u) << "the menu track was asked for over the level";
+  EXPECT_EQ(LastSongOrder, 0);
+}
+
+TEST_F(RelaunchTest, AltTabAndAltEnterInOneFrameStartOneCopy) {
+  Settings.windowMode = 0;
+  ASSERT_TRUE(WriteSettings(Settings));
+  StartPlaying();
+  GameState = gsPaused;
+  Hold(key::LeftAlt);
+  EngineKeyPress(key::Tab);
+  EngineKeyPress(key::Enter);
+  HostRunFrame();
+  EngineKeyRelease(key::Tab);
+  EngineKeyRelease(key::Enter);
+  EXPECT_TRUE(MainForm->TimerEnabled(1));
+  EXPECT_FALSE(MainForm->TimerEnabled(2));
+  EXPECT_EQ(Settings.windowMode, 0) << "the switch was not asked for a second copy";
+  EXPECT_EQ(FileBytes("boss.dat")[0], 0) << "the hide's record";
+  // Asked again before the first copy starts: still one.
+  ToggleDisplayMode();
+  MainForm->Interrupt(4);
+  EXPECT_FALSE(MainForm->TimerEnabled(2));
+  EXPECT_FALSE(MainForm->TimerEnabled(4));
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  EXPECT_FALSE(MainForm->RelaunchPending());
+  Relaunch();
+  EXPECT_EQ(HostGetWindowState(), WindowState::Minimized);
+  EXPECT_EQ(Settings.windowMode, 0);
+}
+
+TEST_F(RelaunchTest, ASnapshotDuringAQuakeKeepsTheSceneAtRest) {
+  StartPlaying();
+  const std::vector<Thing> things = Things();
+  std::vector<float> scenery;
+  for (const SceneryItem& item : Game->Scenery) scenery.push_back(EngineSpriteInfo(item.Sprite).location.y);
+  Game->QuakeActive = true;
+  Game->QuakeStart = iSystemTimer();
+  GameState = gsPaused;
+  for (int shaken = 0; shaken < 2; ++shaken) {
+    SCOPED_TRACE(shaken == 0 ? "shaken up" : "between two shakes");
+    Game->RunEffectClocks();  // one step of the shake
+    ASSERT_TRUE(SaveSnapshot());
+    LevelSnapshot s;
+    std::string reason;
+    ASSERT_TRUE(ReadSnapshot(s, reason)) << reason;
+    for (const PlaneRecord& r : s.ground) EXPECT_EQ(r.at.y, -12.0f);
+    for (const PlaneRecord& r : s.middle) EXPECT_EQ(r.at.y, -9.5f);
+    for (const ObstacleRecord& r : s.obstacles) EXPECT_EQ(r.at.y, static_cast<float>(r.y) / 25.0f);
+    ASSERT_EQ(s.scenery.size(), scenery.size());
+    for (std::size_t i = 0; i < scenery.size(); ++i) EXPECT_NEAR(s.scenery[i].at.y, scenery[i], 1e-5);
+  }
+  Game->RunEffectClocks();  // shaken again when the copy is asked for
+  ToggleDisplayMode();
+  ASSERT_TRUE(RunUntilRelaunchAsked());
+  Relaunch();
+  for (std::size_t i = 0; i < Game->FirstPlaneSprites.size(); ++i) {
+    EXPECT_EQ(EngineSpriteInfo(Game->FirstPlaneSprites[i]).location.y, -12.0f);
+    EXPECT_NEAR(EngineSpriteInfo(Game->LavaSprites[i]).location.y, -11.8f, 1e-5);
+  }
+  EXPECT_EQ(Things(), things);
+}
+
+// The level start hides the menus' pointer; a level that comes back does too,
+// and a question over it shows it.
+TEST_F(RelaunchTest, TheRestoredScreenShowsThePointerOnlyWhereTheGameDoes) {
+  struct Case {
+    const char* name;
+    std::uint8_t state;
+    bool pointer;
+  };
+  const Case cases[] = {
+      {"playing", gsPlaying, false},          {"paused", gsPaused, false},
+      {"leave-game question", gsLeaveGameConfirm, true}, {"game over", gsGameOver, false},
+      {"record entry", gsRecordEntryName, true}, {"main menu", gsMainMenu, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.state != gsMainMenu) StartPlaying();
+    GameState = c.state;
+    ToggleDisplayMode();
+    ASSERT_TRUE(RunUntilRelaunchAsked());
+    Relaunch();
+    HostRunFrame();
+    EXPECT_EQ(EngineSpriteInfo(CursorSprite).visible, c.pointer);
+    Relaunch();  // a fresh start for the next case
   }
 }
 

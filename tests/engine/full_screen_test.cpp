@@ -75,19 +75,28 @@ TEST(WindowScale, EveryWindowPixelOfAnEnlargedWindowLandsOnItsPicturePixel) {
   }
 }
 
-TEST(WindowScale, AskedForOrTheLargestThatFits) {
+TEST(WindowScale, AskedForOrTheLargestThatFitsWithItsDecorations) {
   struct Case {
     const char* name;
-    int requested, desktopWidth, desktopHeight, scale;
+    int requested, desktopWidth, desktopHeight, frameWidth, frameHeight, scale;
   };
   const Case cases[] = {
-      {"asked 3", 3, 1024, 768, 3},      {"asked 1 on a big desktop", 1, 3840, 2160, 1},
-      {"full hd: 1", 0, 1920, 1050, 1},  {"1600 x 1200 usable: 2", 0, 1600, 1200, 2},
-      {"4k: 2, never more", 0, 3840, 2160, 2}, {"out of range: chosen", 7, 3840, 2160, 2},
+      {"asked 3", 3, 1024, 768, 0, 0, 3},
+      {"asked 1 on a big desktop", 1, 3840, 2160, 0, 0, 1},
+      {"asked 2 where it does not fit", 2, 1920, 1200, 2, 30, 2},
+      {"full hd: 1", 0, 1920, 1050, 0, 0, 1},
+      {"1600 x 1200 usable, no decorations: 2", 0, 1600, 1200, 0, 0, 2},
+      {"1920 x 1200 under a title bar: 1", 0, 1920, 1200, 2, 30, 1},
+      {"1920 x 1200 with a panel: 1", 0, 1920, 1170, 0, 0, 1},
+      {"2560 x 1440 under a title bar: 2", 0, 2560, 1400, 2, 30, 2},
+      {"borders too wide: 1", 0, 1601, 1300, 4, 30, 1},
+      {"4k: 2, never more", 0, 3840, 2160, 10, 40, 2},
+      {"out of range: chosen", 7, 3840, 2160, 0, 0, 2},
+      {"a desktop smaller than the picture: 1", 0, 640, 480, 2, 30, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ChooseWindowScale(c.requested, c.desktopWidth, c.desktopHeight), c.scale);
+    EXPECT_EQ(ChooseWindowScale(c.requested, c.desktopWidth, c.desktopHeight, c.frameWidth, c.frameHeight), c.scale);
   }
 }
 
