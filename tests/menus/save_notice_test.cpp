@@ -94,5 +94,24 @@ TEST_F(SaveNoticeTest, AFailureDuringALevelWaitsForTheMenus) {
   DrawSaveNotice();
 }
 
+// A relaunch that could not save the game is told first, the settings that
+// failed as well right after it.
+TEST_F(SaveNoticeTest, AGameNotSavedForARelaunchIsToldBeforeTheOtherFailures) {
+  TakeSaveFailures();
+  NoteSaveFailures(kGameSaveFailed | kSettingsSaveFailed);
+  GameState = gsMainMenu;
+  EngineSetTime(10);
+  iPrintsHide();
+  DrawSaveNotice();
+  FindPrint("ИГРА НЕ СОХРАНЕНА");
+  EngineSetTime(15);
+  iPrintsHide();
+  DrawSaveNotice();
+  EngineSetTime(16);
+  iPrintsHide();
+  DrawSaveNotice();
+  FindPrint("НАСТРОЙКИ НЕ СОХРАНЕНЫ");
+}
+
 }  // namespace
 }  // namespace menus_test
