@@ -2,6 +2,7 @@
 # the generated game folder, and leaves that folder as it found it: the
 # settings, records and restart files the runner writes in data/ are removed
 # unless they were there before. Run with -P and GAME_DIR, RUNNER, SCRIPT.
+cmake_policy(SET CMP0057 NEW)  # IN_LIST in script mode
 file(GLOB before RELATIVE ${GAME_DIR}/data ${GAME_DIR}/data/*)
 execute_process(
   COMMAND ${RUNNER} --game-dir ${GAME_DIR} --seed 7 --frames 340 --script ${SCRIPT}
