@@ -158,6 +158,7 @@ TEST_F(UploadGameTest, SentScoreIsStoredAndTheMenuReturns) {
   scores::Config config;
   config.port = 0;
   config.db = db.string();
+  config.secretFile = (dir_ / "secret").string();
   config.log = false;
   scores::Server server(config);
   std::string error;
@@ -171,7 +172,8 @@ TEST_F(UploadGameTest, SentScoreIsStoredAndTheMenuReturns) {
   EXPECT_EQ(MenuMusic, 1);
   EXPECT_FALSE(EngineSpriteInfo(QueryDialog->Sprite).visible);
   EXPECT_EQ(Game->Score, 0) << "the game was reset";
-  const std::vector<scores::Row> rows = server.Core().Scores().Top(10);
+  std::vector<scores::Row> rows;
+  EXPECT_TRUE(server.Core().Scores().Top(10, rows, error)) << error;
   server.Stop();
   serving.join();
   ASSERT_EQ(rows.size(), 1u);
