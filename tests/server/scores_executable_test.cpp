@@ -170,6 +170,18 @@ TEST_F(ScoresExecutableTest, OptionsAreCheckedAndHelpGoesToStdout) {
     EXPECT_EQ(Wait(Spawn(args, out), 20s), c.status);
     EXPECT_NE(ReadAll(out).find(c.said), std::string::npos) << ReadAll(out);
   }
+  // An IPv6 address is printed in brackets, whether it listens or cannot.
+  const fs::path out = dir_ / "v6.txt";
+  const pid_t v6 = Spawn({Exe(), "--bind", "::1", "--port", "0", "--db", (dir_ / "v6.db").string(), "--secret",
+                          (dir_ / "secret").string()},
+                         out);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ReadAll(out).find("[::1]:") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(ReadAll(out).find("[::1]:"), std::string::npos) << ReadAll(out);
+  kill(v6, SIGTERM);
+  Wait(v6, 20s);
 }
 
 TEST_F(ScoresExecutableTest, OperatorRemovesAScoreByTheIdInTheLog) {
