@@ -170,6 +170,18 @@ TEST_F(ScoresExecutableTest, OptionsAreCheckedAndHelpGoesToStdout) {
     EXPECT_EQ(Wait(Spawn(args, out), 20s), c.status);
     EXPECT_NE(ReadAll(out).find(c.said), std::string::npos) << ReadAll(out);
   }
+  // An IPv6 address is printed in brackets, whether it listens or cannot.
+  const fs::path out = dir_ / "v6.txt";
+  const pid_t v6 = Spawn({Exe(), "--bind", "::1", "--port", "0", "--db", (dir_ / "v6.db").string(), "--secret",
+                          (dir_ / "secret").string()},
+                         out);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ReadAll(out).find("[::1]:") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(ReadAll(out).find("[::1]:"), std::string::npos) << ReadAll(out);
+  kill(v6, SIGTERM);
+  Wait(v6, 20s);
 }
 
 TEST_F(ScoresExecutableTest, OperatorRemovesAScoreByTheIdInTheLog) {
@@ -429,13 +441,18 @@ TEST_F(ScoresExecutableTest, ReadErrorIsA500NeverAPartialPage) {
   Start();
   httplib::Client client("127.0.0.1", port_);
   for (int i = 0; i < 20; ++i) ASSERT_EQ(Send(client, 1000 + i, "ИГРОК"), "OK");
-  // The file damaged under the running server.
+  // Everything moved from the write-ahead log into the file, and the file
+  // then damaged under the running server past its first page.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "scores.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
   {
+    const auto size = fs::file_size(dir_ / "scores.db");
     std::fstream file(dir_ / "scores.db", std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(4096);
-    file << std::string(8192, '\x5a');
+    file << std::string(size - 4096, '\x5a');
   }
-  // WAL pages may still hold the good copy; a checkpoint is what reaches the file.
   auto page = client.Get(Query(score_scheme::kTableQuery));
   ASSERT_TRUE(page);
   if (page->status == 200) GTEST_SKIP() << "the table was still served from the write-ahead log";
