@@ -364,7 +364,8 @@ bool SamePrints(const std::vector<PrintInfo>& a, const std::vector<PrintInfo>& b
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PrintInfo& x, const PrintInfo& y) {
     return x.text == y.text && x.location.x == y.location.x && x.location.y == y.location.y &&
            x.size.x == y.size.x && x.size.y == y.size.y && x.spacing == y.spacing && x.font == y.font &&
-           x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a && x.centered == y.centered;
+           x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a && x.centered == y.centered &&
+           x.overlay == y.overlay;
   });
 }
 
