@@ -2,13 +2,17 @@
 #include "tools/interface/wid_font.h"
 
 void WriteFonts(AssetWriter& out) {
-  // The display face is squeezed to 80% so capitals advance about half the
-  // cell height: the records lines and the long labels under the tables must
-  // fit their panels at the sizes the menus print them.
+  // The display face fills most of the cell's height, so the small prints
+  // (the records screen's buttons, the help's page words, the spell letter)
+  // keep capitals of a readable height; across it is squeezed so capitals
+  // still advance about half the cell height: the records lines and the long
+  // labels under the tables must fit their panels at the sizes the menus
+  // print them. The ascent centres the capitals on the cell's middle, where
+  // the game places its texts.
   WidBuildOptions display;
-  display.emPixels = 50;
-  display.ascent = 50;
-  display.horizontalScale = 0.8;
+  display.emPixels = 62;
+  display.ascent = 55;
+  display.horizontalScale = 0.8 * 50 / 62;
   out.Bytes("data\\_font\\Lezvie KK.wid",
             BuildWidFont("/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf", display));
 

@@ -89,12 +89,13 @@ std::vector<std::uint8_t> BuildWidFont(const std::string& ttfPath, const WidBuil
                   static_cast<std::size_t>(r.w));
     }
     if (code == '_') {
-      // The menus underline a field with a row of underscores that must span
-      // the field: draw the stroke as a solid bar a capital's width wide, so
-      // consecutive underscores join into one line.
-      const int bar = options.cellHeight / 2;
+      // The menus underline a field with a row of twenty underscores that
+      // must reach the end of the field's text: each stroke advances 0.6 of
+      // the cell and is drawn an eighth of the cell longer, over the spacing
+      // the menus print with, so consecutive underscores join into one line.
+      const int bar = options.cellHeight * 6 / 10;
       const int thickness = std::max(r.h, 3);
-      r.w = bar;
+      r.w = bar + options.cellHeight / 8;
       r.h = thickness;
       r.left = 0;
       r.advance = bar;
