@@ -83,6 +83,7 @@ void StartFormEngine(bool centre) {
   StartEngine(true, FormEngineHooks());
   window = HostWindowRect();
   HostSetSystemPointer(window.left + window.width / 2, window.top + window.height / 2);
+  TakePointerAsStill(window.left + window.width / 2, window.top + window.height / 2);
   iWindowsMouseHide(-1);
 }
 

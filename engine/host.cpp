@@ -694,6 +694,34 @@ bool HostFileExists(const std::string& gameFileName) {
 }
 
 // --- Engine start ------------------------------------------------------------------------------
+namespace {
+// A window manager frames and places a window a moment after it is shown.
+// Until it has, the window's outer rectangle (frame included) is not yet the
+// one the player sees, and the game's start pointer, put in that rectangle's
+// middle, would land off the middle of the real window, over a menu button.
+// Waits, bounded, until the frame has come and the rectangle holds still; a
+// display without a window manager gives no frame, and then a short stillness
+// is enough.
+void SettleWindowFrame() {
+  Host& h = H();
+  constexpr int kPollMs = 10, kMostPolls = 60, kStillFramed = 3, kStillUnframed = 15;
+  HostRect last = HostWindowRect();
+  int still = 0;
+  for (int poll = 0; poll < kMostPolls; ++poll) {
+    SDL_PumpEvents();
+    SDL_Delay(kPollMs);
+    const HostRect now = HostWindowRect();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed = SDL_GetWindowBordersSize(h.window, &top, &left, &bottom, &right) == 0 && top + left > 0;
+    const bool same = now.left == last.left && now.top == last.top && now.width == last.width &&
+                      now.height == last.height;
+    still = same ? still + 1 : 0;
+    last = now;
+    if (still >= (framed ? kStillFramed : kStillUnframed)) return;
+  }
+}
+}  // namespace
+
 void StartEngine(bool windowed, const EngineHooks& hooks) {
   Host& h = H();
   StopEngine();
@@ -711,6 +739,7 @@ void StartEngine(bool windowed, const EngineHooks& hooks) {
     if (!windowed) SDL_ShowCursor(SDL_DISABLE);
     SDL_ShowWindow(h.window);
     SDL_RaiseWindow(h.window);
+    if (windowed) SettleWindowFrame();
   }
   auto onInit = h.hooks.onInit;
   if (onInit) onInit();

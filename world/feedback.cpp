@@ -151,17 +151,16 @@ void Print(GameTime t) {
   iPrintColorSet(1, 1, 1, 1);
 }
 
-// The count of the selected spell, small, just left of its letter.
+// The count of the selected spell, small and low beside its letter in the
+// panel's spell box, in the notices' gold so it never reads as part of it.
 void SpellCount() {
   const THero& hero = *Game->Hero;
   if (hero.SelectedSpell == -1) return;
   const SpellStock* spell = hero.Selected();
   if (!spell) return;
   const std::string count = std::to_string(spell->Count);
-  const iVector2 size{0.3f, 0.3f};
-  const float width = iPrintWidth(count.c_str(), size, 0.05f, MainFont);
-  iPrintColorSet(0.65f, 0.2f, 0.6f, 1);
-  iPrintOverlay(count.c_str(), {14.8f - width, 11.0f}, size, 0.05f, MainFont, false);
+  iPrintColorSet(1, 0.82f, 0.35f, 1);
+  iPrintOverlay(count.c_str(), {15.55f, 10.8f}, {0.25f, 0.25f}, 0.03f, MainFont, false);
   iPrintColorSet(1, 1, 1, 1);
 }
 

@@ -28,12 +28,12 @@ TEST(RealWindowTest, TheFirstEnterAfterTheStartBeginsAGame) {
   const fs::path demo = dir / "start.demo", script = dir / "drive.sh";
   // Bounded waits all through: the window, the main menu's frames, and the
   // frames after Enter. A debug build with sanitizers starts slowly.
-  std::ofstream(script) << R"(set -u
+  std::ofstream(script) << R"SH(set -u
 openbox >/dev/null 2>&1 & wm=$!
 sleep 1.5
 "$GAME" --data-dir "$PLAYER" --record "$DEMO" >/dev/null 2>&1 & game=$!
 wid=$(timeout 90 xdotool search --sync --onlyvisible --name Grimvale | head -1)
-for _ in $(seq 1 900); do [ "$(grep -c ' check 3 ' "$DEMO" 2>/dev/null)" -ge 20 ] && break; sleep 0.1; done
+for _ in $(seq 1 900); do n=$(grep -c ' check 3 ' "$DEMO" 2>/dev/null); [ "${n:-0}" -ge 20 ] && break; sleep 0.1; done
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.5
 xdotool key Return
@@ -44,7 +44,7 @@ for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 kill -9 "$game" 2>/dev/null
 kill "$wm" 2>/dev/null
 wait
-)";
+)SH";
   const std::string cmd = "GAME=\"" + std::string(GRIMVALE_GAME_DIR) + "/grimvale\" PLAYER=\"" +
                           (dir / "player").string() + "\" DEMO=\"" + demo.string() +
                           "\" SDL_AUDIODRIVER=dummy xvfb-run -a -s \"-screen 0 1024x768x24\" bash \"" +
