@@ -60,11 +60,13 @@ std::optional<TPreferences> ParsePreferences(std::span<const std::uint8_t> bytes
     if (eq == std::string_view::npos) return std::nullopt;
     const std::string_view name = Trim(line.substr(0, eq));
     const std::string_view valueText = Trim(line.substr(eq + 1));
-    int value = 0;
-    const auto [rest, error] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
-    if (valueText.empty() || error != std::errc{} || rest != valueText.data() + valueText.size()) return std::nullopt;
     for (const Field& f : kFields) {
       if (name != f.name) continue;
+      int value = 0;
+      const auto [rest, error] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
+      if (valueText.empty() || error != std::errc{} || rest != valueText.data() + valueText.size()) {
+        return std::nullopt;
+      }
       if (f.low <= value && value <= f.high) {
         p.*f.slot = value;
       } else if (notes) {

@@ -27,9 +27,10 @@ inline constexpr std::size_t kPreferencesMaxBytes = 4096;
 std::string EncodePreferences(const TPreferences& p);
 
 // Reads the text. nullopt when it is damaged: not text, a line that is not
-// "name=value", or a value that is not a whole number. A known name with a
-// value out of its range keeps that preference's default and adds a line to
-// `notes`; unknown names and "#" comment lines are passed over.
+// "name=value", or a known name whose value is not a whole number. A known
+// name with a value out of its range keeps that preference's default and adds
+// a line to `notes`; unknown names (a later version's) and "#" comment lines
+// are passed over.
 std::optional<TPreferences> ParsePreferences(std::span<const std::uint8_t> bytes,
                                              std::vector<std::string>* notes = nullptr);
 

@@ -193,9 +193,9 @@ std::string SpellNotice(int spellKind) {
   static constexpr auto kNew = cp866("НОВОЕ ЗАКЛИНАНИЕ: ");
   static constexpr auto kQuake = cp866("ЗЕМЛЕТРЯСЕНИЕ");
   static constexpr auto kLightning = cp866("МОЛНИЯ");
-  static constexpr auto kAllStop = cp866("ОСТАНОВКА");
+  static constexpr auto kAllStop = cp866("ВСЕОБЩАЯ ОСТАНОВКА");
   static constexpr auto kFrost = cp866("ЛЕДЯНОЕ ОБЛАКО");
-  static constexpr auto kStone = cp866("КАМЕНЬ");
+  static constexpr auto kStone = cp866("КАТЯЩИЙСЯ КАМЕНЬ");
   std::string name;
   switch (spellKind) {
     case QuakeSpell: name = Text(kQuake); break;

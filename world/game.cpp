@@ -402,7 +402,7 @@ SkyTint SkyTintOfLevel(std::int32_t level) {
       {1.00f, 1.00f, 1.00f},  // 1: dusk, as drawn
       {0.42f, 0.50f, 0.85f},  // 2: night
       {1.00f, 0.62f, 0.45f},  // 3: ember sunset
-      {0.58f, 0.70f, 0.66f},  // 4: storm
+      {0.50f, 0.58f, 0.62f},  // 4: storm
       {1.00f, 0.86f, 0.70f},  // 5: dawn
       {0.70f, 0.86f, 1.00f},  // 6: frost
       {0.74f, 0.96f, 0.52f},  // 7: miasma

@@ -38,8 +38,7 @@ class FeedbackTest : public LevelFixture {
 
   // One frame's drawing: the heads-up line, then the aids over it.
   void Frame(GameTime step = 1.0L / 60) {
-    clock_ += step;
-    EngineSetTime(clock_);
+    Advance(step);
     iPrintsHide();
     Game->DrawHudLine();
     FeedbackFrame();

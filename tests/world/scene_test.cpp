@@ -269,7 +269,9 @@ TEST_F(SceneTest, EachOfTheNineLevelsHasASkyOfItsOwn) {
     EXPECT_FLOAT_EQ(Info(Game->InterfaceSprite).b, 1);
     std::ostringstream key;
     key << tint.r << "," << tint.g << "," << tint.b;
-    if (level == 1) EXPECT_EQ(key.str(), "1,1,1");
+    if (level == 1) {
+      EXPECT_EQ(key.str(), "1,1,1");
+    }
     if (level <= 9) {
       EXPECT_EQ(std::count(seen.begin(), seen.end(), key.str()), 0) << "level " << level << " repeats a sky";
       seen.push_back(key.str());

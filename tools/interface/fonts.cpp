@@ -13,6 +13,10 @@ void WriteFonts(AssetWriter& out) {
   display.emPixels = 62;
   display.ascent = 55;
   display.horizontalScale = 0.8 * 50 / 62;
+  // In this face, as in most, the digit 3 and the letter З are one shape, and
+  // the heads-up display prints the frost cloud's З right of the score: the
+  // digit takes the flat-topped form of the same face's Ʒ.
+  display.drawnAs = {{'3', U'\u01B7'}};
   out.Bytes("data\\_font\\Lezvie KK.wid",
             BuildWidFont("/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf", display));
 
