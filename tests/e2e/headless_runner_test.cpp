@@ -338,7 +338,7 @@ TEST_F(HeadlessRunnerTest, RejectsABadScriptLine) {
 }
 
 TEST_F(HeadlessRunnerTest, ThePlayAidsNeverChangeADumpOnlyThePicture) {
-  // The fight through level 1 (strikes, hits taken, kills, a weapon gained),
+  // The fight through level 1 (strikes, blows taken, a kill, the -50 pouch),
   // once with the play aids and once without: the same game, dump for dump.
   const std::string script = std::string(GRIMVALE_SOURCE_DIR) + "/examples/fight.txt";
   std::string dumps[2];
@@ -356,7 +356,9 @@ TEST_F(HeadlessRunnerTest, ThePlayAidsNeverChangeADumpOnlyThePicture) {
   }
   ASSERT_FALSE(dumps[0].empty());
   EXPECT_EQ(dumps[0], dumps[1]);
-  EXPECT_NE(dumps[0].find("\"WeaponKind\": 2"), std::string::npos) << "the fight earns the sword: a notice was due";
+  // The fight had what the aids show: a kill (score), blows taken (life).
+  EXPECT_NE(dumps[0].find("\"score\": 5"), std::string::npos);
+  EXPECT_NE(dumps[0].find("\"Life\": 75"), std::string::npos);
 }
 
 }  // namespace

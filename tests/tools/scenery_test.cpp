@@ -385,7 +385,7 @@ TEST_F(SceneryPictures, TheMinus50BonusIsAPouchWithASkull) {
   const Picture p = Load("data\\-50.png");
   ASSERT_TRUE(p.ok());
   // The skull's pale bone on the pouch's dark violet cloth, and the red "-50".
-  const Pixel skull = p.At(20, 56), cloth = p.At(8, 68);
+  const Pixel skull = p.At(20, 56), cloth = p.At(29, 72);
   EXPECT_EQ(skull.a, 255);
   EXPECT_GT(skull.r, 180);
   EXPECT_GT(skull.g, 170);

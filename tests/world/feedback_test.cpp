@@ -22,6 +22,7 @@ class FeedbackTest : public LevelFixture {
  protected:
   void SetUp() override {
     LevelFixture::SetUp();
+    MainFont = iFontCreate("data\\_font\\Lezvie KK.wid", Camera);
     Preferences = TPreferences{};
     Hero().X = 1000;
     Hero().Life = 100;
@@ -32,6 +33,7 @@ class FeedbackTest : public LevelFixture {
     Frame();  // the aids take in the level as it stands
   }
   void TearDown() override {
+    MainFont = 0;
     Preferences = TPreferences{};
     LevelFixture::TearDown();
   }
