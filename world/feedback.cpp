@@ -132,21 +132,31 @@ void Tint(GameTime t) {
   }
 }
 
+// A notice's text centred on `at`, over its shadow one pixel down and right.
+void Shadowed(const std::string& text, iVector2 at, iVector3 colour, float alpha) {
+  constexpr iVector2 kSize{0.45f, 0.45f};
+  constexpr float kPixel = 0.06f;
+  iPrintColorSet(0.05f, 0.03f, 0.08f, alpha * 0.8f);
+  iPrintOverlay(text.c_str(), {at.x + kPixel, at.y - kPixel}, kSize, 0.1f, MainFont, true);
+  iPrintColorSet(colour.x, colour.y, colour.z, alpha);
+  iPrintOverlay(text.c_str(), at, kSize, 0.1f, MainFont, true);
+}
+
 void Print(GameTime t) {
   Aids& a = State();
   std::erase_if(a.notices, [&](const Notice& n) { return t - n.since > kNotice; });
   std::erase_if(a.floats, [&](const Floating& f) { return t - f.since > kFloat; });
-  float y = 7.5f;
+  // Below the moon, over the dark sky, each with a dark shadow so it reads
+  // over any plane.
+  float y = 5.0f;
   for (const Notice& n : a.notices) {
     const float fade = std::clamp(static_cast<float>((kNotice - (t - n.since)) / 0.5L), 0.0f, 1.0f);
-    iPrintColorSet(1, 0.82f, 0.35f, fade);
-    iPrintOverlay(n.text.c_str(), {0, y}, {0.45f, 0.45f}, 0.1f, MainFont, true);
+    Shadowed(n.text, {0, y}, {1, 0.82f, 0.35f}, fade);
     y -= 1.2f;
   }
   for (const Floating& f : a.floats) {
     const float k = static_cast<float>((t - f.since) / kFloat);
-    iPrintColorSet(1, 0.25f, 0.2f, std::clamp(1.5f - 1.5f * k, 0.0f, 1.0f));
-    iPrintOverlay(f.text.c_str(), {f.from.x, f.from.y + kFloatRise * k}, {0.45f, 0.45f}, 0.1f, MainFont, true);
+    Shadowed(f.text, {f.from.x, f.from.y + kFloatRise * k}, {1, 0.3f, 0.25f}, std::clamp(1.5f - 1.5f * k, 0.0f, 1.0f));
   }
   iPrintColorSet(1, 1, 1, 1);
 }
@@ -160,7 +170,7 @@ void SpellCount() {
   if (!spell) return;
   const std::string count = std::to_string(spell->Count);
   iPrintColorSet(1, 0.82f, 0.35f, 1);
-  iPrintOverlay(count.c_str(), {15.55f, 10.8f}, {0.25f, 0.25f}, 0.03f, MainFont, false);
+  iPrintOverlay(count.c_str(), {15.5f, 10.75f}, {0.3f, 0.3f}, 0.03f, MainFont, false);
   iPrintColorSet(1, 1, 1, 1);
 }
 

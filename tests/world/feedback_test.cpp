@@ -45,10 +45,11 @@ class FeedbackTest : public LevelFixture {
     Game->DrawHudLine();
     FeedbackFrame();
   }
+  // The aids' texts of the frame, a shadowed one once.
   static std::vector<std::string> Overlays() {
     std::vector<std::string> texts;
     for (const PrintInfo& p : EngineFramePrints()) {
-      if (p.overlay) texts.push_back(p.text);
+      if (p.overlay && (texts.empty() || texts.back() != p.text)) texts.push_back(p.text);
     }
     return texts;
   }
