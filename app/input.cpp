@@ -257,16 +257,28 @@ void PerStateKeys() {
 
 // --- The pointer ----------------------------------------------------------------
 
+namespace {
+// The system pointer at screen pixels (px, py) over the window's outer
+// rectangle, in world units; none outside the window.
+PointerPos WindowPointer(int px, int py) {
+  PointerPos p;
+  const HostRect w = HostWindowRect();
+  if (w.width <= 0 || w.height <= 0) return p;
+  if (!(w.left <= px && px <= w.left + w.width && w.top <= py && py <= w.top + w.height)) return p;
+  p.x = static_cast<float>(px - w.left) / static_cast<float>(w.width) * 32.0f - 16.0f;
+  p.y = 12.0f - static_cast<float>(py - w.top) / static_cast<float>(w.height) * 24.0f;
+  p.known = true;
+  return p;
+}
+}  // namespace
+
 PointerPos ReadPointer() {
   PointerPos p;
   if (Settings.windowMode != 0) {
     int px = 0, py = 0;
     if (!HostSystemPointer(px, py)) return p;
-    const HostRect w = HostWindowRect();
-    if (w.width <= 0 || w.height <= 0) return p;
-    if (!(w.left <= px && px <= w.left + w.width && w.top <= py && py <= w.top + w.height)) return p;
-    p.x = static_cast<float>(px - w.left) / static_cast<float>(w.width) * 32.0f - 16.0f;
-    p.y = 12.0f - static_cast<float>(py - w.top) / static_cast<float>(w.height) * 24.0f;
+    p = WindowPointer(px, py);
+    if (!p.known) return p;
   } else {
     p.x = iMouseX() * 32.0f - 16.0f;
     p.y = 12.0f - iMouseY() * 24.0f;
@@ -274,6 +286,13 @@ PointerPos ReadPointer() {
   p.known = true;
   iSpriteLocationSet(CursorSprite, {p.x, p.y});
   return p;
+}
+
+void TakePointerAsStill(int x, int y) {
+  const PointerPos p = WindowPointer(x, y);
+  if (!p.known) return;
+  LastMouseX = p.x;
+  LastMouseY = p.y;
 }
 
 namespace {

@@ -14,6 +14,11 @@ struct PointerPos {
 // The pointer in world units (x -16..16, y 12..-12), or none when a windowed
 // game's pointer is outside its window; the cursor sprite follows it.
 PointerPos ReadPointer();
+// Takes the system pointer at (x, y), screen pixels, as where the pointer
+// rests, without a move: the pointer the game itself puts in the window's
+// middle at a start is the world's (0, 0) the last position starts from,
+// whatever fraction of a unit the window's frame puts between the two.
+void TakePointerAsStill(int x, int y);
 
 void HandleKeyboard();
 void HandlePointerMove();

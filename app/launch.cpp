@@ -7,6 +7,7 @@
 #include "app/demo.h"
 #include "app/globals.h"
 #include "app/texts.h"
+#include "data/preferences.h"
 #include "data/restart.h"
 #include "engine/gamepad.h"
 #include "hero/hero.h"
@@ -58,7 +59,8 @@ bool ParseLaunchOptions(int argc, char** argv, std::string& error) {
 
 void LaunchAdjustHost(HostOptions& options) {
   if (!gLaunch.recordPath.empty()) options.frameClock = true;
-  options.windowScale = gLaunch.scale;
+  // The command line's scale, else the one the player's preferences keep.
+  options.windowScale = gLaunch.scale > 0 ? gLaunch.scale : PeekPreferredWindowScale();
 }
 
 void LaunchStarted() {

@@ -21,6 +21,7 @@
 #include "menus/save_notice.h"
 #include "promo/share.h"
 #include "world/effects.h"
+#include "world/feedback.h"
 #include "world/game.h"
 
 namespace {
@@ -82,6 +83,7 @@ void StartFormEngine(bool centre) {
   StartEngine(true, FormEngineHooks());
   window = HostWindowRect();
   HostSetSystemPointer(window.left + window.width / 2, window.top + window.height / 2);
+  TakePointerAsStill(window.left + window.width / 2, window.top + window.height / 2);
   iWindowsMouseHide(-1);
 }
 
@@ -436,6 +438,7 @@ void TMainForm::ThreeImpactRun() {
   if (GameState == gsLevelComplete) Game->DrawLevelBanner();
   if (GameState == gsPaused) Game->DrawPauseText();
   if (GameState == gsPlaying || GameState == gsPaused || GameState == gsLeaveGameConfirm) Game->DrawHudLine();
+  FeedbackFrame();
   // 8.
   if (GameState == gsHeroDying) DeathAnimationStep(now);
   // 9.

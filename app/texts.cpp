@@ -39,6 +39,22 @@ constexpr Entry kTable[] = {
     {Ru("С"), "S"},  // all-stop
     {Ru("З"), "F"},  // frost cloud
     {Ru("К"), "R"},  // rolling stone
+    // Play aids: a gain's notice, the elixir's daze.
+    {Ru("НОВОЕ ОРУЖИЕ: "), "NEW WEAPON: "},
+    {Ru("НОВОЕ ЗАКЛИНАНИЕ: "), "NEW SPELL: "},
+    {Ru("ДУБИНА"), "CLUB"},
+    {Ru("МЕЧ"), "SWORD"},
+    {Ru("ТОПОР"), "AXE"},
+    {Ru("МОЛОТ"), "HAMMER"},
+    {Ru("БУЛАВА"), "MACE"},
+    {Ru("СЕКИРА"), "GREAT AXE"},
+    {Ru("АРБАЛЕТ"), "CROSSBOW"},
+    {Ru("ЗЕМЛЕТРЯСЕНИЕ"), "EARTHQUAKE"},
+    {Ru("МОЛНИЯ"), "LIGHTNING"},
+    {Ru("ВСЕОБЩАЯ ОСТАНОВКА"), "ALL-STOP"},
+    {Ru("ЛЕДЯНОЕ ОБЛАКО"), "FROST CLOUD"},
+    {Ru("КАТЯЩИЙСЯ КАМЕНЬ"), "ROLLING STONE"},
+    {Ru("ОГЛУШЕНИЕ"), "DAZED"},
     // Options.
     {Ru("РЕЖИМ: "), "MODE: "},
     {Ru("ОКНО"), "WIN"},

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/cp866.h"
+#include "data/preferences.h"
 #include "data/restart.h"
 #include "data/safe_file.h"
 
@@ -137,8 +138,7 @@ std::optional<std::array<std::uint8_t, N>> ExactRecord(std::span<const std::uint
   return record;
 }
 
-template <std::size_t N>
-bool SaveRecordFile(const char* gameName, const std::array<std::uint8_t, N>& bytes, bool leftAsIs,
+bool SaveRecordFile(const char* gameName, std::span<const std::uint8_t> bytes, bool leftAsIs,
                     std::uint8_t failureFlag) {
   const std::string path = PlayerFilePath(gameName);
   std::string error;
@@ -152,11 +152,12 @@ bool SaveRecordFile(const char* gameName, const std::array<std::uint8_t, N>& byt
   return false;
 }
 
+// size: the exact size of a record file, 0 for a text file of any size.
 const char* DamageReason(const FileReadResult& read, std::size_t size) {
   switch (read.status) {
     case FileReadStatus::NotRegular: return "not a regular file";
     case FileReadStatus::TooLarge: return "too large";
-    default: return read.bytes.size() == size ? "unreadable" : "of the wrong size";
+    default: return size == 0 || read.bytes.size() == size ? "unreadable" : "of the wrong size";
   }
 }
 
@@ -164,13 +165,15 @@ const char* DamageReason(const FileReadResult& read, std::size_t size) {
 // damaged one is moved aside under a new name and replaced by the defaults;
 // one that cannot be read (no permission, an I/O error) or cannot be moved
 // aside is left untouched and the run goes on with the defaults.
-template <typename T, std::size_t N, typename Parse, typename Encode>
+// N: the record's exact size; a text file gives its largest size and exact false.
+template <typename T, std::size_t N, bool exact = true, typename Parse, typename Encode>
 T LoadOrDefault(const char* gameName, const T& defaults, Parse parse, Encode encode, bool& leftAsIs,
                 std::uint8_t failureFlag) {
   const std::string path = PlayerFilePath(gameName);
   leftAsIs = false;
   RemoveLeftoverTemp(path);
   const FileReadResult read = ReadRegularFile(path, N);
+  const std::size_t size = exact ? N : 0;
   switch (read.status) {
     case FileReadStatus::Ok:
       if (const std::optional<T> value = parse(read.bytes)) return *value;
@@ -194,12 +197,12 @@ T LoadOrDefault(const char* gameName, const T& defaults, Parse parse, Encode enc
     std::fprintf(stderr,
                  "grimvale: %s is damaged (%s) and cannot be moved aside (%s); using the defaults and leaving "
                  "the file as it is\n",
-                 path.c_str(), DamageReason(read, N), error.c_str());
+                 path.c_str(), DamageReason(read, size), error.c_str());
     leftAsIs = true;
     return defaults;
   }
   std::fprintf(stderr, "grimvale: %s is damaged (%s); kept as %s, using the defaults\n", path.c_str(),
-               DamageReason(read, N), aside.c_str());
+               DamageReason(read, size), aside.c_str());
   SaveRecordFile(gameName, encode(defaults), false, failureFlag);
   return defaults;
 }
@@ -218,11 +221,30 @@ std::optional<TRecords> ParseRecordsFile(std::span<const std::uint8_t> bytes) {
   return DecodeRecords(*record);
 }
 
+std::vector<std::uint8_t> PreferencesBytes(const TPreferences& p) {
+  const std::string text = EncodePreferences(p);
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+std::optional<TPreferences> ParsePreferencesFile(std::span<const std::uint8_t> bytes) {
+  std::vector<std::string> notes;
+  std::optional<TPreferences> p = ParsePreferences(bytes, &notes);
+  for (const std::string& note : notes) {
+    std::fprintf(stderr, "grimvale: %s: %s\n", PlayerFilePath(kPreferencesFile).c_str(), note.c_str());
+  }
+  return p;
+}
+
 void LoadStartupFiles() {
   Settings = LoadOrDefault<TSettings, 20>(kSettingsFile, DefaultSettings(), ParseSettingsFile, EncodeSettings,
                                           gSettingsLeftAsIs, kSettingsSaveFailed);
   Records = LoadOrDefault<TRecords, 160>(kRecordsFile, DefaultRecords(), ParseRecordsFile, EncodeRecords,
                                          gRecordsLeftAsIs, kRecordsSaveFailed);
+  bool preferencesLeftAsIs = false;
+  Preferences = LoadOrDefault<TPreferences, kPreferencesMaxBytes, false>(
+      kPreferencesFile, TPreferences{}, ParsePreferencesFile, PreferencesBytes, preferencesLeftAsIs,
+      0);  // a preferences file that cannot be written costs nothing of the game
+  ApplyPreferences(Preferences);
   ReadRestartRecord();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/internal.h"
+#include "engine/music.h"
 
 namespace gv {
 
@@ -62,6 +63,8 @@ std::map<int, iHandle>& ChannelOwners() {
   return owners;
 }
 
+int gSoundVolume = MIX_MAX_VOLUME;
+
 void StartSound(iHandle handle, Sound& sound, int loop, bool restart) {
   EngineState& st = State();
   sound.plays++;
@@ -71,6 +74,7 @@ void StartSound(iHandle handle, Sound& sound, int loop, bool restart) {
     int channel = -1;
     if (restart && sound.channel >= 0 && ChannelOwners()[sound.channel] == handle) channel = sound.channel;
     channel = Mix_PlayChannel(channel, sound.chunk, loop < 0 ? -1 : loop);
+    if (channel >= 0) Mix_Volume(channel, gSoundVolume);
     sound.channel = channel;
     if (channel >= 0) ChannelOwners()[channel] = handle;
     sound.playing = channel >= 0;
@@ -149,6 +153,12 @@ void StepParticles(GameTime now) {
 }  // namespace gv
 
 using namespace gv;
+
+void HostSetVolumes(int soundPercent, int musicPercent) {
+  soundPercent = std::clamp(soundPercent, 0, 100);
+  gSoundVolume = (soundPercent * MIX_MAX_VOLUME + 50) / 100;
+  SongSetVolume(std::clamp(musicPercent, 0, 100));
+}
 
 // --- Setup ---------------------------------------------------------------------
 void iEscEnable(int enable) { State().escEnabled = enable != 0; }
@@ -307,7 +317,8 @@ void iPrintColorSet(float r, float g, float b, float a) {
 }
 
 namespace {
-void AddPrint(const char* text, iVector2 location, iVector2 size, float spacing, iHandle font, bool centered) {
+void AddPrint(const char* text, iVector2 location, iVector2 size, float spacing, iHandle font, bool centered,
+              bool overlay = false) {
   EngineState& st = State();
   if (!st.printsTouched) {
     st.prints.clear();
@@ -324,6 +335,7 @@ void AddPrint(const char* text, iVector2 location, iVector2 size, float spacing,
   info.b = st.printB;
   info.a = st.printA;
   info.centered = centered;
+  info.overlay = overlay;
   st.prints.push_back(std::move(info));
 }
 }  // namespace
@@ -334,6 +346,10 @@ void iPrint(const char* text, iVector2 location, iVector2 size, float spacing, i
 
 void iPrintCentered(const char* text, iVector2 location, iVector2 size, float spacing, iHandle font, int) {
   AddPrint(text, location, size, spacing, font, true);
+}
+
+void iPrintOverlay(const char* text, iVector2 location, iVector2 size, float spacing, iHandle font, bool centered) {
+  AddPrint(text, location, size, spacing, font, centered, true);
 }
 
 void iPrintsHide() {

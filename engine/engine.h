@@ -82,6 +82,10 @@ void iPrint(const char* text, iVector2 location, iVector2 size, float spacing, i
 // As iPrint, centred horizontally on location.x. The mode is ignored.
 void iPrintCentered(const char* text, iVector2 location, iVector2 size, float spacing, iHandle font,
                     int mode);
+// As iPrint or iPrintCentered, but a decoration laid over the game's own
+// texts: drawn like them and after them, yet not among the frame's prints that
+// the state dumps report, so a picture-only aid never changes a dump.
+void iPrintOverlay(const char* text, iVector2 location, iVector2 size, float spacing, iHandle font, bool centered);
 // Drops every print collected so far in this frame.
 void iPrintsHide();
 // The width in world units that iPrint would give the text (0 for an unknown

@@ -400,7 +400,8 @@ bool SamePrints(const std::vector<PrintInfo>& a, const std::vector<PrintInfo>& b
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PrintInfo& x, const PrintInfo& y) {
     return x.text == y.text && x.location.x == y.location.x && x.location.y == y.location.y &&
            x.size.x == y.size.x && x.size.y == y.size.y && x.spacing == y.spacing && x.font == y.font &&
-           x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a && x.centered == y.centered;
+           x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a && x.centered == y.centered &&
+           x.overlay == y.overlay;
   });
 }
 
@@ -729,6 +730,34 @@ bool HostFileExists(const std::string& gameFileName) {
 }
 
 // --- Engine start ------------------------------------------------------------------------------
+namespace {
+// A window manager frames and places a window a moment after it is shown.
+// Until it has, the window's outer rectangle (frame included) is not yet the
+// one the player sees, and the game's start pointer, put in that rectangle's
+// middle, would land off the middle of the real window, over a menu button.
+// Waits, bounded, until the frame has come and the rectangle holds still; a
+// display without a window manager gives no frame, and then a short stillness
+// is enough.
+void SettleWindowFrame() {
+  Host& h = H();
+  constexpr int kPollMs = 10, kMostPolls = 60, kStillFramed = 3, kStillUnframed = 15;
+  HostRect last = HostWindowRect();
+  int still = 0;
+  for (int poll = 0; poll < kMostPolls; ++poll) {
+    SDL_PumpEvents();
+    SDL_Delay(kPollMs);
+    const HostRect now = HostWindowRect();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed = SDL_GetWindowBordersSize(h.window, &top, &left, &bottom, &right) == 0 && top + left > 0;
+    const bool same = now.left == last.left && now.top == last.top && now.width == last.width &&
+                      now.height == last.height;
+    still = same ? still + 1 : 0;
+    last = now;
+    if (still >= (framed ? kStillFramed : kStillUnframed)) return;
+  }
+}
+}  // namespace
+
 void StartEngine(bool windowed, const EngineHooks& hooks) {
   Host& h = H();
   StopEngine();
@@ -747,6 +776,7 @@ void StartEngine(bool windowed, const EngineHooks& hooks) {
     SDL_ShowWindow(h.window);
     if (windowed) FitWindowToDesktop();
     SDL_RaiseWindow(h.window);
+    if (windowed) SettleWindowFrame();
   }
   auto onInit = h.hooks.onInit;
   if (onInit) onInit();

@@ -92,6 +92,10 @@ struct HostRect {
 };
 enum class WindowState { Normal, Minimized, Maximized };
 void HostSetWindowTitle(const std::string& title);
+// The player's loudness of the sound effects and of the music, 0 (silent) to
+// 100 (as the files are); values outside are taken to the nearest end. Kept
+// for the whole process, through every engine start.
+void HostSetVolumes(int soundPercent, int musicPercent);
 HostRect HostScreenRect();        // the desktop, in screen pixels
 HostRect HostWindowRect();        // the main window's outer rectangle
 void HostSetWindowPosition(int left, int top);

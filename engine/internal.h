@@ -50,12 +50,26 @@ struct Quad {
   float x0 = -0.8f, y0 = -0.8f, x1 = 0.8f, y1 = 0.8f;
 };
 
+// A font's glyphs shrunk by 2^x across and 2^y down, each glyph averaged over
+// its own blocks of atlas pixels and packed anew. Small prints sample these
+// instead of the full atlas: a straight filtered copy from a picture four or
+// five times larger than its print skips whole rows and columns of ink, and
+// thin strokes (the diagonal of an N, the bars of a 3 and a З) vanish.
+struct FontLevel {
+  SDL_Surface* atlas = nullptr;          // white, alpha = averaged coverage
+  std::array<SDL_Rect, 256> boxes{};     // each glyph's shrunk box in it
+};
+inline constexpr int kFontLevels = 4;  // shrinks by 1, 2, 4 and 8 on each axis
+
 struct FontData {
   WidHeader header{};
   std::array<WidGlyph, 256> glyphs{};
   std::vector<std::uint8_t> coverage;
   SDL_Surface* atlas = nullptr;  // white, alpha = coverage
+  std::array<FontLevel, kFontLevels * kFontLevels> levels{};  // [x * kFontLevels + y], made when first needed
   ~FontData();
+  // The level shrunk by 2^x across and 2^y down (0, 0 is the atlas itself).
+  const FontLevel* Level(int x, int y);
 };
 
 // --- Engine objects -----------------------------------------------------------
@@ -242,6 +256,7 @@ class RenderTarget {
     return bytes;
   }
   SDL_Texture* TextureFor(const std::shared_ptr<FontData>& font);
+  SDL_Texture* TextureFor(const std::shared_ptr<FontData>& font, const FontLevel& level);
   // The picture shrunk once to exactly w x h pixels, for small things drawn
   // by the thousand (particles): an unscaled copy is far cheaper than
   // filtering the full picture down for every one of them.

@@ -56,6 +56,8 @@ void Release(Song* song) {
   xmp_free_context(song->context);
 }
 
+std::atomic<int> gVolume{100};
+
 void Render(Song* song, void* buffer, int bytes) {
   xmp_play_buffer(song->context, buffer, bytes, 0);  // 0: loop for ever
   xmp_frame_info info;
@@ -95,6 +97,11 @@ void MixerHook(void*, Uint8* stream, int length) {
   Song* song = gPlaying.load(std::memory_order_seq_cst);
   if (song) {
     Render(song, stream, length);
+    const int volume = gVolume.load(std::memory_order_relaxed);
+    if (volume < 100) {
+      auto* samples = reinterpret_cast<std::int16_t*>(stream);
+      for (int i = 0; i < length / 2; ++i) samples[i] = static_cast<std::int16_t>(samples[i] * volume / 100);
+    }
   } else {
     std::memset(stream, 0, static_cast<std::size_t>(length));
   }
@@ -189,3 +196,5 @@ int SongGetOrder(SongHandle handle) {
   Song* song = FromHandle(handle);
   return song ? song->order.load(std::memory_order_acquire) : 0;
 }
+
+void SongSetVolume(int percent) { gVolume.store(std::clamp(percent, 0, 100), std::memory_order_relaxed); }

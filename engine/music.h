@@ -13,5 +13,8 @@ SongHandle SongLoadFromFile(const char* file);
 void SongPlay(SongHandle song);
 // Stops the song if it plays and frees it.
 void SongFree(SongHandle song);
+// The loudness of every song, 0 to 100 percent of the module's own; only what
+// is heard changes, never the song's pace or its order.
+void SongSetVolume(int percent);
 // The order (pattern position) being played; back to 0 when the song wraps.
 int SongGetOrder(SongHandle song);

@@ -31,6 +31,7 @@ struct PrintInfo {
   iHandle font = 0;
   float r = 1, g = 1, b = 1, a = 1;
   bool centered = false;
+  bool overlay = false;  // made by iPrintOverlay
 };
 // The prints collected so far in the current frame (or, after a frame was
 // presented, those it drew).

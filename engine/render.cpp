@@ -35,6 +35,54 @@ Image::~Image() {
 
 FontData::~FontData() {
   if (atlas) SDL_FreeSurface(atlas);
+  for (FontLevel& level : levels) {
+    if (level.atlas) SDL_FreeSurface(level.atlas);
+  }
+}
+
+const FontLevel* FontData::Level(int x, int y) {
+  FontLevel& level = levels[static_cast<std::size_t>(x * kFontLevels + y)];
+  if (level.atlas) return &level;
+  const int fx = 1 << x, fy = 1 << y;
+  constexpr int kWidth = 1024, kPad = 2;
+  // Shelf packing in code order, as the generator packs the full atlas.
+  int penX = kPad, penY = kPad, shelf = 0;
+  for (std::size_t c = 0; c < glyphs.size(); ++c) {
+    const WidGlyph& g = glyphs[c];
+    if (!g.present || g.w == 0 || g.h == 0) continue;
+    const int w = (g.w + fx - 1) / fx, h = (g.h + fy - 1) / fy;
+    if (penX + w + kPad > kWidth) {
+      penX = kPad;
+      penY += shelf + kPad;
+      shelf = 0;
+    }
+    level.boxes[c] = SDL_Rect{penX, penY, w, h};
+    penX += w + kPad;
+    shelf = std::max(shelf, h);
+  }
+  level.atlas = SDL_CreateRGBSurfaceWithFormat(0, kWidth, penY + shelf + kPad, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!level.atlas) return nullptr;
+  SDL_FillRect(level.atlas, nullptr, 0x00ffffffu);
+  for (std::size_t c = 0; c < glyphs.size(); ++c) {
+    const WidGlyph& g = glyphs[c];
+    const SDL_Rect& box = level.boxes[c];
+    if (!g.present || g.w == 0 || g.h == 0) continue;
+    for (int by = 0; by < box.h; ++by) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(level.atlas->pixels) +
+                                                   (box.y + by) * level.atlas->pitch);
+      for (int bx = 0; bx < box.w; ++bx) {
+        // The block's ink over the whole block: past the glyph's box is blank.
+        unsigned sum = 0;
+        for (int sy = by * fy; sy < std::min<int>((by + 1) * fy, g.h); ++sy) {
+          const std::uint8_t* src = &coverage[static_cast<std::size_t>(g.y + sy) * header.atlasWidth + g.x];
+          for (int sx = bx * fx; sx < std::min<int>((bx + 1) * fx, g.w); ++sx) sum += src[sx];
+        }
+        const unsigned alpha = (sum + static_cast<unsigned>(fx * fy) / 2) / static_cast<unsigned>(fx * fy);
+        row[box.x + bx] = (alpha << 24) | 0x00ffffffu;
+      }
+    }
+  }
+  return &level;
 }
 
 namespace {
@@ -588,23 +636,35 @@ void DrawPrint(RenderTarget& target, const PrintInfo& print) {
   auto it = st.fonts.find(print.font);
   if (it == st.fonts.end() || !it->second.data) return;
   const std::shared_ptr<FontData>& font = it->second.data;
-  SDL_Texture* sdl = target.TextureFor(font);
+  const float cell = font->header.cellHeight;
+  const float sx = 2 * print.size.x / cell, sy = 2 * print.size.y / cell;
+  // The smallest shrink of the glyphs still at least as large as the print:
+  // the filtered copy then never skips more than every other pixel.
+  auto shrink = [](float pixelsPerAtlasPixel) {
+    int level = 0;
+    while (level + 1 < kFontLevels && pixelsPerAtlasPixel * static_cast<float>(1 << (level + 1)) <= 1.0f) ++level;
+    return level;
+  };
+  int lx = shrink(sx * kPixelsPerUnit), ly = shrink(sy * kPixelsPerUnit);
+  const FontLevel* level = (lx > 0 || ly > 0) ? font->Level(lx, ly) : nullptr;
+  if (!level) lx = ly = 0;
+  SDL_Texture* sdl = level ? target.TextureFor(font, *level) : target.TextureFor(font);
   if (!sdl) return;
   SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(sdl, ToByte(print.r), ToByte(print.g), ToByte(print.b));
   SDL_SetTextureAlphaMod(sdl, ToByte(print.a));
-  const float cell = font->header.cellHeight;
-  const float sx = 2 * print.size.x / cell, sy = 2 * print.size.y / cell;
   float pen = print.location.x;
   if (print.centered) pen -= TextWidthWith(*font, print.text, print.size, print.spacing) / 2;
   const float cellTop = print.location.y + print.size.y;
   for (unsigned char c : print.text) {
     const WidGlyph& g = font->glyphs[c];
     if (g.present && g.w > 0 && g.h > 0) {
-      SDL_Rect src{g.x, g.y, g.w, g.h};
+      // A shrunk box covers whole blocks, up to one block past the glyph.
+      const SDL_Rect src = level ? level->boxes[c] : SDL_Rect{g.x, g.y, g.w, g.h};
       const float gx = pen + g.bearingX * sx;
       const float gy = cellTop - g.bearingY * sy;
-      SDL_FRect dst{PixelX(gx), PixelY(gy), g.w * sx * kPixelsPerUnit, g.h * sy * kPixelsPerUnit};
+      SDL_FRect dst{PixelX(gx), PixelY(gy), static_cast<float>(src.w << lx) * sx * kPixelsPerUnit,
+                    static_cast<float>(src.h << ly) * sy * kPixelsPerUnit};
       SDL_RenderCopyF(target.renderer(), sdl, &src, &dst);
       RecordCopy(sdl, SDL_BLENDMODE_BLEND, SDL_Color{ToByte(print.r), ToByte(print.g), ToByte(print.b), ToByte(print.a)},
                  &src, dst);
@@ -937,6 +997,17 @@ SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<Image>& image) {
   if (!texture) return nullptr;
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   textures_.emplace(image.get(), std::make_pair(std::shared_ptr<void>(image), texture));
+  return texture;
+}
+
+SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<FontData>& font, const FontLevel& level) {
+  if (!font || !level.atlas) return nullptr;
+  auto it = textures_.find(&level);
+  if (it != textures_.end()) return it->second.second;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, level.atlas);
+  if (!texture) return nullptr;
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  textures_.emplace(&level, std::make_pair(std::shared_ptr<void>(font), texture));
   return texture;
 }
 

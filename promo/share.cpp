@@ -286,6 +286,10 @@ void TShareScreen::Update() {
       MainForm->Interrupt(3);
     }
   }
+  // Enter is a click on the exit button: it works once the countdown is over.
+  if (iKeyClick(key::Enter)) {
+    if (TButton* exit = ExitButton()) exit->Click();
+  }
 }
 
 void TShareScreen::Draw() {

@@ -317,6 +317,7 @@ std::string StateDumpJson(long frame) {
   j.EndArray();
   j.BeginArray("prints");
   for (const PrintInfo& p : EngineFramePrints()) {
+    if (p.overlay) continue;  // a picture-only aid, not the game's own text
     j.BeginObject();
     j.String("text", Cp866ToUtf8(p.text));
     j.Float("x", p.location.x);

@@ -16,7 +16,7 @@ PACKAGES=(
   chromium
   xdg-utils desktop-file-utils appstream
   xvfb xauth
-  xdotool
+  xdotool openbox
   clang libclang-rt-14-dev
 )
 

@@ -13,6 +13,7 @@
 #include "pickups/bonus.h"
 #include "pickups/obstacle.h"
 #include "world/effects.h"
+#include "world/feedback.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ std::int32_t TGame::CameraXFor(std::int32_t heroX, bool arena) const {
 }
 
 void TGame::BuildLevel() {
+  // The play aids watched the sprites of the engine start before this one.
+  FeedbackReset();
   // 1. A fresh game's counters and no effect running.
   Level = 0;
   Score = 0;
@@ -131,6 +134,14 @@ void TGame::BuildLevel() {
   // 10. Grass.
   BuildGrass();
 
+  // The lightning pictures are made before the heads-up panel: of sprites
+  // at one depth the later one is drawn on top, and the bolt, which reaches
+  // the top of the view, must pass behind the score, not over it.
+  Light1Sprite = NewPictureSprite(iTextureCreate("data\\light1.png"), {7.5f, 17}, {0, 6});
+  Light2Sprite = NewPictureSprite(iTextureCreate("data\\light2.png"), {7.5f, 17}, {0, 6});
+  iSpriteHide(Light1Sprite);
+  iSpriteHide(Light2Sprite);
+
   // 11. The heads-up panel and the life bar.
   InterfaceSprite = iSpriteCreate(kSpriteMesh, Camera);
   iSpriteTextureSwap(InterfaceSprite, iTextureCreate("data\\interface.png"));
@@ -161,11 +172,8 @@ void TGame::BuildLevel() {
   for (auto& thing : FirstPlaneThings) iSpriteDestroy(thing->Sprite);
   FirstPlaneThings.clear();
 
-  // 13. Lightning pictures, the frost particles and the rolling stone.
-  Light1Sprite = NewPictureSprite(iTextureCreate("data\\light1.png"), {7.5f, 17}, {0, 6});
-  Light2Sprite = NewPictureSprite(iTextureCreate("data\\light2.png"), {7.5f, 17}, {0, 6});
-  iSpriteHide(Light1Sprite);
-  iSpriteHide(Light2Sprite);
+  // 13. The frost particles and the rolling stone (the lightning pictures came
+  // before the panel).
 
   FrostParticles = iParticleCreate("data\\particle_clot.dds", 10);
   iParticleRenderModeSet(FrostParticles, 0);
@@ -389,7 +397,33 @@ void ForEachGameSprite(TGame& game, Action action) {
 
 }  // namespace
 
+SkyTint SkyTintOfLevel(std::int32_t level) {
+  // Far plane (sky and mountains), then the middle plane, which takes half the
+  // change so the hills stay darker than the sky behind them.
+  static constexpr SkyTint kTints[9] = {
+      {1.00f, 1.00f, 1.00f},  // 1: dusk, as drawn
+      {0.42f, 0.50f, 0.85f},  // 2: night
+      {1.00f, 0.62f, 0.45f},  // 3: ember sunset
+      {0.50f, 0.58f, 0.62f},  // 4: storm
+      {1.00f, 0.86f, 0.70f},  // 5: dawn
+      {0.70f, 0.86f, 1.00f},  // 6: frost
+      {0.74f, 0.96f, 0.52f},  // 7: miasma
+      {0.62f, 0.60f, 0.62f},  // 8: ash
+      {1.00f, 0.48f, 0.34f},  // 9: fire
+  };
+  const std::int32_t index = level >= 1 ? (level - 1) % 9 : 0;
+  return kTints[index];
+}
+
+void TGame::TintSky() {
+  const SkyTint far = SkyTintOfLevel(Level);
+  const SkyTint middle{(1 + far.r) / 2, (1 + far.g) / 2, (1 + far.b) / 2};
+  for (iHandle sprite : ThirdPlaneSprites) iSpriteColorSet(sprite, far.r, far.g, far.b, 1);
+  for (iHandle sprite : SecondPlaneSprites) iSpriteColorSet(sprite, middle.r, middle.g, middle.b, 1);
+}
+
 void TGame::ShowGameSprites() {
+  TintSky();
   ForEachGameSprite(*this, [](iHandle sprite) { iSpriteShow(sprite); });
   iSpriteHide(BackgroundSprite);
   if (MainMenu) MainMenu->Hide();

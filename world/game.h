@@ -27,6 +27,13 @@ struct SceneryItem {
   std::uint8_t Kind = 0;  // 1 big tree, 2 small tree, 3 bush, 4 house, 5 far big tree
 };
 
+// The colour the far planes take on a level: each of nine levels has a sky
+// of its own (night, storm, dawn...), repeating from the tenth.
+struct SkyTint {
+  float r = 1, g = 1, b = 1;
+};
+SkyTint SkyTintOfLevel(std::int32_t level);
+
 class TGame {
  public:
   TGame();
@@ -121,6 +128,8 @@ class TGame {
   // it, the middle plane with the back-row scenery, and the far plane.
   void MoveScene(float ground, float middle, float far);
   void ShowGameSprites();
+  // Gives the far and middle planes the colour of the level's sky.
+  void TintSky();
   void HideGameSprites();
 
   // Spawning and the level cycle.

@@ -210,6 +210,7 @@ Listing DataListing(const fs::path& data) {
   Listing out;
   for (const auto& entry : fs::directory_iterator(data)) {
     const std::string name = entry.path().filename().string();
+    if (name == "preferences.ini") continue;  // read beside them, with tests of its own
     const auto type = fs::symlink_status(entry.path()).type();
     if (type == fs::file_type::fifo) {
       out[name] = kFifo;

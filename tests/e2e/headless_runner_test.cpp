@@ -337,5 +337,29 @@ TEST_F(HeadlessRunnerTest, RejectsABadScriptLine) {
   EXPECT_NE(Slurp(Path("stderr.txt")).find("bad.txt:1"), std::string::npos);
 }
 
+TEST_F(HeadlessRunnerTest, ThePlayAidsNeverChangeADumpOnlyThePicture) {
+  // The fight through level 1 (strikes, blows taken, a kill, the -50 pouch),
+  // once with the play aids and once without: the same game, dump for dump.
+  const std::string script = std::string(GRIMVALE_SOURCE_DIR) + "/examples/fight.txt";
+  std::string dumps[2];
+  for (int feedback : {0, 1}) {
+    SCOPED_TRACE(feedback);
+    std::ofstream(dir_ / "game" / "data" / "preferences.ini") << "feedback=" << feedback << "\n";
+    std::string args = "--frames 1200 --script " + script;
+    for (int frame = 100; frame <= 1200; frame += 100) {
+      args += " --dump " + std::to_string(frame) + ":" + Path(("f" + std::to_string(frame) + ".json").c_str()).string();
+    }
+    ASSERT_EQ(Run(args), 0) << Slurp(Path("stderr.txt"));
+    for (int frame = 100; frame <= 1200; frame += 100) {
+      dumps[feedback] += Slurp(Path(("f" + std::to_string(frame) + ".json").c_str()));
+    }
+  }
+  ASSERT_FALSE(dumps[0].empty());
+  EXPECT_EQ(dumps[0], dumps[1]);
+  // The fight had what the aids show: a kill (score), blows taken (life).
+  EXPECT_NE(dumps[0].find("\"score\": 5"), std::string::npos);
+  EXPECT_NE(dumps[0].find("\"Life\": 75"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2etest

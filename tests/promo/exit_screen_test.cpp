@@ -446,20 +446,25 @@ TEST_F(ExitScreenTest, DisabledScreenEndsTheProgramOnItsFirstFrame) {
   }
 }
 
-TEST_F(ExitScreenTest, EscapeAndTheCloseButtonLeaveWhereTheExitButtonCannot) {
+TEST_F(ExitScreenTest, EscapeEnterAndTheCloseButtonLeaveWhereTheExitButtonCannot) {
+  enum How { kEscape, kEnter, kCloseButton };
   struct Case {
     const char* name;
     bool exitButton;
     bool countdownOver;
-    bool closeButton;  // else Escape
+    How how;
     bool ends;
   };
   const Case cases[] = {
-      {"escape_during_the_countdown", true, false, false, false},
-      {"escape_after_the_countdown", true, true, false, true},
-      {"escape_without_an_exit_button", false, false, false, true},
-      {"close_during_the_countdown", true, false, true, true},
-      {"close_without_an_exit_button", false, false, true, true},
+      {"escape_during_the_countdown", true, false, kEscape, false},
+      {"escape_after_the_countdown", true, true, kEscape, true},
+      {"escape_without_an_exit_button", false, false, kEscape, true},
+      // Enter is a click on the exit button, nothing more.
+      {"enter_during_the_countdown", true, false, kEnter, false},
+      {"enter_after_the_countdown", true, true, kEnter, true},
+      {"enter_without_an_exit_button", false, false, kEnter, false},
+      {"close_during_the_countdown", true, false, kCloseButton, true},
+      {"close_without_an_exit_button", false, false, kCloseButton, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -475,13 +480,14 @@ TEST_F(ExitScreenTest, EscapeAndTheCloseButtonLeaveWhereTheExitButtonCannot) {
     WriteConfig(layout.Text());
     Quit();
     ASSERT_TRUE(Frames());
-    if (c.closeButton) {
+    const int pressed = c.how == kEnter ? key::Enter : key::Escape;
+    if (c.how == kCloseButton) {
       EngineWindowEvent(HostWindowEvent::Close);
     } else {
-      EngineKeyPress(key::Escape);
+      EngineKeyPress(pressed);
     }
     ASSERT_TRUE(Frames());
-    EngineKeyRelease(key::Escape);
+    EngineKeyRelease(pressed);
     EXPECT_EQ(GameState, gsExitScreen) << "the quit question does not come back";
     EXPECT_EQ(MainForm->TimerEnabled(3), c.ends);
     const bool ended = !Frames(20);

@@ -24,6 +24,7 @@
 #include "tools/common/asset_writer.h"
 #include "tools/scenery/paint.h"
 #include "tools/scenery/scenery.h"
+#include "tools/interface/icons.h"
 
 namespace {
 
@@ -337,3 +338,65 @@ TEST(SceneryDeterminism, SameBytesEveryRun) {
 }
 
 }  // namespace
+
+// The help page's bonus rows show the very pictures the level shows, and what
+// its words say of the -50 bonus is what the picture has: a cursed pouch with
+// a skull on it.
+TEST(BonusPictures, TheHelpPageShowsTheLevelsOwnPictures) {
+  const struct {
+    Bonus kind;
+    const char* gameName;
+  } bonuses[] = {{Bonus::Score100, "data\\+100.png"},
+                 {Bonus::Life25, "data\\+50l.png"},
+                 {Bonus::Minus50, "data\\-50.png"},
+                 {Bonus::TimeSlow, "data\\timeslower.png"},
+                 {Bonus::Elixir, "data\\elixir.png"}};
+  for (const auto& b : bonuses) {
+    SCOPED_TRACE(b.gameName);
+    cairo_surface_t* picture = NewPictureSurface(b.gameName);
+    cairo_t* cr = cairo_create(picture);
+    ASSERT_TRUE(scenery::PaintBonus(cr, b.gameName));
+    cairo_destroy(cr);
+    const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+    // A help icon as large as the picture is the picture, centred.
+    const int side = std::max(w, h);
+    cairo_surface_t* icon = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cr = cairo_create(icon);
+    DrawBonus(cr, b.kind, side / 2.0, side / 2.0, side);
+    cairo_destroy(cr);
+    cairo_surface_flush(picture);
+    cairo_surface_flush(icon);
+    const int dx = (side - w) / 2, dy = (side - h) / 2;
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture) +
+                                                             y * cairo_image_surface_get_stride(picture));
+      const auto* c = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(icon) +
+                                                             (y + dy) * cairo_image_surface_get_stride(icon));
+      for (int x = 0; x < w; ++x) differing += a[x] != c[x + dx];
+    }
+    EXPECT_EQ(differing, 0);
+    cairo_surface_destroy(icon);
+    cairo_surface_destroy(picture);
+  }
+}
+
+TEST_F(SceneryPictures, TheMinus50BonusIsAPouchWithASkull) {
+  const Picture p = Load("data\\-50.png");
+  ASSERT_TRUE(p.ok());
+  // The skull's pale bone on the pouch's dark violet cloth, and the red "-50".
+  const Pixel skull = p.At(20, 56), cloth = p.At(29, 72);
+  EXPECT_EQ(skull.a, 255);
+  EXPECT_GT(skull.r, 180);
+  EXPECT_GT(skull.g, 170);
+  EXPECT_GT(cloth.b, cloth.g) << "violet cloth";
+  EXPECT_LT(cloth.r + cloth.g + cloth.b, 300) << "dark cloth";
+  int red = 0;
+  for (int x = 8; x < 32; ++x) {
+    for (int y = 6; y < 18; ++y) {
+      const Pixel q = p.At(x, y);
+      red += q.a > 200 && q.r > 200 && q.g < 90;
+    }
+  }
+  EXPECT_GT(red, 10) << "the -50 above the pouch";
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,18 @@ class LevelFixture : public ::testing::Test {
     EngineSetTime(clock_);
   }
   GameTime Clock() const { return clock_; }
+
+  // Real goblins, set up and placed on the screen, standing still at these x.
+  static void AddStandingGoblins(std::initializer_list<std::int32_t> xs) {
+    for (std::int32_t x : xs) {
+      TGroundEnemy* goblin = NewGroundEnemy(1);
+      goblin->Setup();
+      goblin->X = x;
+      goblin->PlaceOnScreen();
+      goblin->Walking = false;
+      Game->GroundEnemies.emplace_back(goblin);
+    }
+  }
 
   static SpriteInfo Info(iHandle sprite) { return EngineSpriteInfo(sprite); }
   static iVector2 At(iHandle sprite) { return EngineSpriteInfo(sprite).location; }

@@ -1,6 +1,8 @@
 // The level's scene: its build, the camera rule, the parallax scroll, the random
 // scenery and the showing and hiding of the level's sprites.
 #include <cmath>
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "tests/world/level_fixture.h"
@@ -236,6 +238,64 @@ TEST_F(SceneTest, ShowAndHideCoverTheLevelTheHudAndTheBackground) {
     EXPECT_FALSE(Info(sprite).visible) << sprite;
   }
   EXPECT_TRUE(Info(BackgroundSprite).visible);
+}
+
+TEST_F(SceneTest, EachOfTheNineLevelsHasASkyOfItsOwn) {
+  // Levels 1 to 9 each tint the far planes their own way, the first keeps
+  // the sky as drawn, and the tenth starts the round again. Only colours
+  // change: every plane keeps its place and its picture.
+  std::vector<std::string> seen;
+  for (std::int32_t level = 1; level <= 10; ++level) {
+    SCOPED_TRACE(level);
+    Game->Level = level;
+    const SpriteInfo before = Info(Game->ThirdPlaneSprites[1]);
+    Game->ShowGameSprites();
+    const SpriteInfo far = Info(Game->ThirdPlaneSprites[1]);
+    const SpriteInfo middle = Info(Game->SecondPlaneSprites[2]);
+    EXPECT_EQ(far.texture, before.texture);
+    EXPECT_FLOAT_EQ(far.location.x, before.location.x);
+    EXPECT_FLOAT_EQ(far.location.y, before.location.y);
+    const SkyTint tint = SkyTintOfLevel(level);
+    EXPECT_FLOAT_EQ(far.r, tint.r);
+    EXPECT_FLOAT_EQ(far.g, tint.g);
+    EXPECT_FLOAT_EQ(far.b, tint.b);
+    EXPECT_FLOAT_EQ(far.a, 1);
+    // The middle plane takes half the change, each of its sprites alike.
+    EXPECT_FLOAT_EQ(middle.g, (1 + tint.g) / 2);
+    EXPECT_FLOAT_EQ(Info(Game->SecondPlaneSprites[0]).g, middle.g);
+    EXPECT_FLOAT_EQ(Info(Game->ThirdPlaneSprites[0]).b, far.b);
+    // Ground, grass and the heads-up panel keep their own colours.
+    EXPECT_FLOAT_EQ(Info(Game->FirstPlaneSprites[0]).g, 1);
+    EXPECT_FLOAT_EQ(Info(Game->InterfaceSprite).b, 1);
+    std::ostringstream key;
+    key << tint.r << "," << tint.g << "," << tint.b;
+    if (level == 1) {
+      EXPECT_EQ(key.str(), "1,1,1");
+    }
+    if (level <= 9) {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), key.str()), 0) << "level " << level << " repeats a sky";
+      seen.push_back(key.str());
+    } else {
+      EXPECT_EQ(key.str(), seen[0]);
+    }
+  }
+}
+
+TEST_F(SceneTest, TheLightningPassesBehindTheHeadsUpPanel) {
+  // The bolt reaches the top of the view: where the panel lies, the picture is
+  // the same with the bolt shown or hidden; below the panel the bolt shows.
+  Game->ShowGameSprites();
+  std::vector<std::uint32_t> without, with;
+  ASSERT_TRUE(EngineRenderPixels(without));
+  iSpriteShow(Light1Sprite);
+  iSpriteShow(Light2Sprite);
+  ASSERT_TRUE(EngineRenderPixels(with));
+  auto rows = [](const std::vector<std::uint32_t>& p, int top, int bottom) {
+    return std::vector<std::uint32_t>(p.begin() + top * 800, p.begin() + bottom * 800);
+  };
+  // The panel: world y 11 +- 1.2 is pixel rows 0 to 30.
+  EXPECT_EQ(rows(with, 0, 30), rows(without, 0, 30));
+  EXPECT_NE(rows(with, 60, 300), rows(without, 60, 300)) << "the bolt is drawn at all";
 }
 
 }  // namespace

@@ -17,14 +17,7 @@ class SpellSceneTest : public LevelFixture {
   void SetUp() override {
     LevelFixture::SetUp();
     Hero().X = 1000;
-    for (std::int32_t x : {1150, 1250, 1400}) {
-      TGroundEnemy* goblin = NewGroundEnemy(1);
-      goblin->Setup();
-      goblin->X = x;
-      goblin->PlaceOnScreen();
-      goblin->Walking = false;
-      Game->GroundEnemies.emplace_back(goblin);
-    }
+    AddStandingGoblins({1150, 1250, 1400});
     Game->ShowGameSprites();
   }
 

@@ -293,11 +293,11 @@ void DrawHelpPages(AssetWriter& out) {
       const char* name;
       const char* text;
     } bonuses[] = {
-        {Bonus::Score100, L("+100 очков", "+100 score"), L("золотая монета", "a gold coin")},
-        {Bonus::Life25, L("+25 жизни", "+25 life"), L("красное зелье", "a red potion")},
-        {Bonus::Minus50, L("−50 очков", "−50 score"), L("чёрная монета: обходите её", "a black coin: keep away from it")},
-        {Bonus::TimeSlow, L("Замедление времени", "Time slows"), L("враги движутся медленнее", "the monsters move slower")},
-        {Bonus::Elixir, L("Эликсир", "Elixir"), L("оглушение: герой на время не может идти", "a daze: the hero cannot walk for a while")},
+        {Bonus::Score100, L("+100 очков", "+100 score"), L("стопки золотых монет", "stacks of gold coins")},
+        {Bonus::Life25, L("+25 жизни", "+25 life"), L("красное зелье с сердцем", "a red potion with a heart")},
+        {Bonus::Minus50, L("−50 очков", "−50 score"), L("проклятый мешочек с черепом: обходите его", "a cursed pouch with a skull: keep away from it")},
+        {Bonus::TimeSlow, L("Замедление времени", "Time slows"), L("песочные часы: враги движутся медленнее", "an hourglass: the monsters move slower")},
+        {Bonus::Elixir, L("Эликсир", "Elixir"), L("мутная зелёная бутыль: герой на время оглушён и не может идти", "a murky green bottle: the hero is dazed and cannot walk for a while")},
     };
     std::vector<Row> rows;
     for (const auto& b : bonuses) {
@@ -354,7 +354,7 @@ void DrawHelpPages(AssetWriter& out) {
       const char* text;
     } items[] = {
         {L("Уровень", "Level"), L("пять участков долины; дойдите до конца, и начнётся следующий.", "five stretches of the valley; reach the end and the next begins.")},
-        {L("Очки", "Score"), L("за каждого убитого врага (и столько же жизни) и за монеты.", "for every kill (and as much life) and for coins.")},
+        {L("Очки", "Score"), L("за каждого убитого врага (и столько же жизни) и за золотые монеты.", "for every kill (and as much life) and for the gold coins.")},
         {L("Жизнь", "Life"), L("кончилась — игра окончена.", "when it is gone, the game is over.")},
         {L("Рекорды", "Records"), L("десять лучших результатов. Введите имя и страну и отправьте результат на сервер рекордов.", "the ten best scores. Enter your name and country and send your score to the records server.")},
     };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/interface/paint.h"
+#include "tools/scenery/scenery.h"
 
 namespace {
 
@@ -310,64 +311,31 @@ void DrawFlyer(cairo_t* cr, Flyer f, double x, double y, double s) {
   cairo_restore(cr);
 }
 
+// The level's own bonus picture, fitted into an s x s box centred on (x, y):
+// what the help says a bonus looks like is what the player meets.
 void DrawBonus(cairo_t* cr, Bonus b, double x, double y, double s) {
-  const Typefaces& tf = Typefaces::Shared();
-  const double lw = s * 0.03;
-  cairo_save(cr);
-  auto flask = [&](Rgb liquid) {
-    cairo_rectangle(cr, x - s * 0.07, y - s * 0.42, s * 0.14, s * 0.16);
-    FillInk(cr, Hex(0x9a7a50), lw);
-    cairo_move_to(cr, x - s * 0.08, y - s * 0.26);
-    cairo_line_to(cr, x - s * 0.08, y - s * 0.14);
-    cairo_curve_to(cr, x - s * 0.3, y - s * 0.05, x - s * 0.3, y + s * 0.4, x, y + s * 0.4);
-    cairo_curve_to(cr, x + s * 0.3, y + s * 0.4, x + s * 0.3, y - s * 0.05, x + s * 0.08, y - s * 0.14);
-    cairo_line_to(cr, x + s * 0.08, y - s * 0.26);
-    cairo_close_path(cr);
-    FillInk(cr, liquid, lw);
-    Circle(cr, x - s * 0.1, y + s * 0.08, s * 0.05);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
-    cairo_fill(cr);
-  };
-  auto coin = [&](Rgb face, const char* text, Rgb ink) {
-    Circle(cr, x, y, s * 0.38);
-    FillInk(cr, face, lw);
-    Circle(cr, x, y, s * 0.3);
-    SetColor(cr, Scale(face, 0.8));
-    cairo_set_line_width(cr, lw * 0.8);
-    cairo_stroke(cr);
-    TextStyle t;
-    t.face = Face::Sans;
-    t.size = s * 0.3;
-    t.fill = ink;
-    DrawTextFitted(cr, tf, t, x, y, s * 0.5, text, Align::Centre);
-  };
+  const char* name = "";
   switch (b) {
-    case Bonus::Score100: coin(Hex(0xe8b830), "100", Hex(0x5a3a08)); break;
-    case Bonus::Life25: flask(Hex(0xd02020)); break;
-    case Bonus::Minus50: coin(Hex(0x4a4450), "−50", Hex(0xff5050)); break;
-    case Bonus::TimeSlow:
-      cairo_move_to(cr, x - s * 0.25, y - s * 0.4);
-      cairo_line_to(cr, x + s * 0.25, y - s * 0.4);
-      cairo_line_to(cr, x + s * 0.03, y);
-      cairo_line_to(cr, x + s * 0.25, y + s * 0.4);
-      cairo_line_to(cr, x - s * 0.25, y + s * 0.4);
-      cairo_line_to(cr, x - s * 0.03, y);
-      cairo_close_path(cr);
-      FillInk(cr, Hex(0xa8d0e8), lw);
-      cairo_move_to(cr, x - s * 0.17, y + s * 0.38);
-      cairo_line_to(cr, x + s * 0.17, y + s * 0.38);
-      cairo_line_to(cr, x, y + s * 0.18);
-      cairo_close_path(cr);
-      SetColor(cr, Hex(0xe0c070));
-      cairo_fill(cr);
-      for (double dy : {-0.42, 0.42}) {
-        cairo_rectangle(cr, x - s * 0.3, y + dy * s - s * 0.04, s * 0.6, s * 0.08);
-        FillInk(cr, Hex(0x7a4a22), lw * 0.8);
-      }
-      break;
-    case Bonus::Elixir: flask(Hex(0x40b040)); break;
+    case Bonus::Score100: name = "data\\+100.png"; break;
+    case Bonus::Life25: name = "data\\+50l.png"; break;
+    case Bonus::Minus50: name = "data\\-50.png"; break;
+    case Bonus::TimeSlow: name = "data\\timeslower.png"; break;
+    case Bonus::Elixir: name = "data\\elixir.png"; break;
   }
+  cairo_surface_t* picture = NewPictureSurface(name);
+  cairo_t* k = cairo_create(picture);
+  scenery::PaintBonus(k, name);
+  cairo_destroy(k);
+  const double w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  const double fit = s / std::max(w, h);
+  cairo_save(cr);
+  cairo_translate(cr, x - w * fit / 2, y - h * fit / 2);
+  cairo_scale(cr, fit, fit);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
   cairo_restore(cr);
+  cairo_surface_destroy(picture);
 }
 
 void DrawObstacle(cairo_t* cr, Obstacle o, double x, double y, double s) {

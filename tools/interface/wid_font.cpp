@@ -88,13 +88,32 @@ std::vector<std::uint8_t> BuildWidFont(const std::string& ttfPath, const WidBuil
       std::memcpy(&r.pixels[static_cast<std::size_t>(y) * r.w], bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch,
                   static_cast<std::size_t>(r.w));
     }
+    for (const auto& [byte, outline] : options.drawnAs) {
+      if (byte != code) continue;
+      const FT_UInt other = FT_Get_Char_Index(face, outline);
+      if (other == 0 || FT_Load_Glyph(face, other, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+        throw std::runtime_error(ttfPath + " cannot draw a printed character with the outline asked for");
+      }
+      const FT_Bitmap& ob = face->glyph->bitmap;
+      const int otherAdvance = static_cast<int>(std::lround(face->glyph->advance.x / 64.0));
+      r.w = static_cast<int>(ob.width);
+      r.h = static_cast<int>(ob.rows);
+      r.left = face->glyph->bitmap_left + (r.advance - otherAdvance) / 2;  // centred in the own advance
+      r.top = face->glyph->bitmap_top;
+      r.pixels.resize(static_cast<std::size_t>(r.w) * r.h);
+      for (int y = 0; y < r.h; ++y) {
+        std::memcpy(&r.pixels[static_cast<std::size_t>(y) * r.w], ob.buffer + static_cast<std::ptrdiff_t>(y) * ob.pitch,
+                    static_cast<std::size_t>(r.w));
+      }
+    }
     if (code == '_') {
-      // The menus underline a field with a row of underscores that must span
-      // the field: draw the stroke as a solid bar a capital's width wide, so
-      // consecutive underscores join into one line.
-      const int bar = options.cellHeight / 2;
+      // The menus underline a field with a row of twenty underscores that
+      // must reach the end of the field's text: each stroke advances 0.6 of
+      // the cell and is drawn an eighth of the cell longer, over the spacing
+      // the menus print with, so consecutive underscores join into one line.
+      const int bar = options.cellHeight * 6 / 10;
       const int thickness = std::max(r.h, 3);
-      r.w = bar;
+      r.w = bar + options.cellHeight / 8;
       r.h = thickness;
       r.left = 0;
       r.advance = bar;

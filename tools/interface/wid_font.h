@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct WidBuildOptions {
   // Horizontal squeeze applied to the outlines: the menus print long lines in
   // narrow columns, so the display face is drawn condensed.
   double horizontalScale = 1.0;
+  // Characters drawn with another character's outline, keeping their own
+  // advance (so every number keeps its width): the byte, then the code point
+  // whose outline it takes.
+  std::vector<std::pair<unsigned char, char32_t>> drawnAs;
 };
 
 // Every code page 866 byte the game prints: ASCII 0x20..0x7E, the Russian

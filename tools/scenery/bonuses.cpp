@@ -1,5 +1,6 @@
 // The five pickups lying on the ground: coins, the life potion, the cursed
 // pouch, the hourglass and the murky elixir. Each rests on the bottom edge.
+// The help page's bonus rows are painted by these same painters.
 #include <cmath>
 
 #include "tools/scenery/paint.h"
@@ -62,9 +63,7 @@ void Gleam(cairo_t* cr, double x, double y, double r) {
   cairo_fill(cr);
 }
 
-void Coins(AssetWriter& out) {
-  Canvas c("data\\+100.png");
-  cairo_t* cr = c.cr();
+void PaintCoins(cairo_t* cr) {
   const double o = 1.6;
   // Three stacks of different heights, then a couple of loose coins in front.
   const double stacks[3][2] = {{24, 4}, {46, 6}, {62, 3}};
@@ -75,7 +74,6 @@ void Coins(AssetWriter& out) {
   Coin(cr, 58, 75, 11, o);
   Gleam(cr, 40, 40, 5);
   OutlinedText(cr, "+100", 40, 17, 25, Hex("#ffd84a"), Hex("#3a2008"), 2.4);
-  c.Save(out);
 }
 
 // Glass: the bottle shape filled with dark glass, the liquid up to `level`,
@@ -113,9 +111,7 @@ void GlassGleam(cairo_t* cr, double x0, double y0, double x1, double y1) {
   cairo_stroke(cr);
 }
 
-void LifePotion(AssetWriter& out) {
-  Canvas c("data\\+50l.png");
-  cairo_t* cr = c.cr();
+void PaintLifePotion(cairo_t* cr) {
   const double o = 2.2;
   auto flask = [](cairo_t* k) {
     cairo_move_to(k, 15, 30);
@@ -142,12 +138,9 @@ void LifePotion(AssetWriter& out) {
   // Cork and its lip.
   LitShape(cr, RoundRect(13, 20, 14, 12, 3), kCork, 2, o);
   LitShape(cr, RoundRect(12, 29, 16, 4, 1.5), Hex("#5a5868"), 1, o * 0.8);
-  c.Save(out);
 }
 
-void CursedPouch(AssetWriter& out) {
-  Canvas c("data\\-50.png");
-  cairo_t* cr = c.cr();
+void PaintCursedPouch(cairo_t* cr) {
   const double o = 2.0;
   const Rgb cloth = Hex("#4a2a5e");
   // Wisps of a curse rising from it.
@@ -179,12 +172,9 @@ void CursedPouch(AssetWriter& out) {
   cairo_set_source_rgb(cr, 0.12, 0.05, 0.12);
   cairo_fill(cr);
   OutlinedText(cr, "-50", 20, 12, 16, Hex("#ff3030"), Hex("#200808"), 2.0);
-  c.Save(out);
 }
 
-void Hourglass(AssetWriter& out) {
-  Canvas c("data\\timeslower.png");
-  cairo_t* cr = c.cr();
+void PaintHourglass(cairo_t* cr) {
   const double o = 2.0;
   const Rgb wood = Hex("#6e4a2a");
   auto glass = [](cairo_t* k) {
@@ -232,12 +222,9 @@ void Hourglass(AssetWriter& out) {
   LitShape(cr, RoundRect(32, 22, 4, 54, 1.5), wood, 1, o * 0.8);
   LitShape(cr, RoundRect(2, 16, 36, 7, 2.5), wood, 1.8, o);
   LitShape(cr, RoundRect(2, 72, 36, 7, 2.5), wood, 1.8, o);
-  c.Save(out);
 }
 
-void Elixir(AssetWriter& out) {
-  Canvas c("data\\elixir.png");
-  cairo_t* cr = c.cr();
+void PaintElixir(cairo_t* cr) {
   const double o = 2.2;
   const Rgb murk = Hex("#4f7a22");
   auto bottle = [](cairo_t* k) {
@@ -280,17 +267,37 @@ void Elixir(AssetWriter& out) {
   cairo_stroke(cr);
   GlassGleam(cr, 9, 46, 9, 68);
   LitShape(cr, RoundRect(13, 11, 14, 11, 3), kCork, 2, o);
-  c.Save(out);
 }
+
+struct BonusPainter {
+  const char* gameName;
+  void (*paint)(cairo_t*);
+};
+
+constexpr BonusPainter kBonusPainters[] = {
+    {"data\\+100.png", PaintCoins},         {"data\\+50l.png", PaintLifePotion},
+    {"data\\-50.png", PaintCursedPouch},    {"data\\timeslower.png", PaintHourglass},
+    {"data\\elixir.png", PaintElixir},
+};
 
 }  // namespace
 
+bool PaintBonus(cairo_t* cr, const std::string& gameName) {
+  for (const BonusPainter& p : kBonusPainters) {
+    if (gameName == p.gameName) {
+      p.paint(cr);
+      return true;
+    }
+  }
+  return false;
+}
+
 void WriteBonuses(AssetWriter& out) {
-  Coins(out);
-  LifePotion(out);
-  CursedPouch(out);
-  Hourglass(out);
-  Elixir(out);
+  for (const BonusPainter& p : kBonusPainters) {
+    Canvas c(p.gameName);
+    p.paint(c.cr());
+    c.Save(out);
+  }
 }
 
 }  // namespace scenery

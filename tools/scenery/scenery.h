@@ -1,6 +1,8 @@
 // The scenery generator's parts and the layout facts the pictures are drawn to.
 #pragma once
 
+#include <string>
+
 #include "tools/common/asset_writer.h"
 
 namespace scenery {
@@ -26,5 +28,9 @@ void WriteObstacles(AssetWriter& out);
 void WriteEffects(AssetWriter& out);
 // The five bonus pictures.
 void WriteBonuses(AssetWriter& out);
+// Paints the bonus picture of that game file name ("data\\-50.png") into cr,
+// in the picture's own pixels (NewPictureSurface gives its size): the help
+// page shows each bonus exactly as the level does. False for another name.
+bool PaintBonus(cairo_t* cr, const std::string& gameName);
 
 }  // namespace scenery
