@@ -232,10 +232,11 @@ TEST_F(HeadlessRunnerTest, QuitsThroughTheExitScreenAndTheProgramEnds) {
   EXPECT_FALSE(fs::exists(Path("after.json")));
   EXPECT_NE(Slurp(Path("stderr.txt")).find("the program ended at frame 46"), std::string::npos)
       << Slurp(Path("stderr.txt"));
-  // The link button opened its page, and the end opened "play.url"'s address.
+  // The link button opened its page, and the end opened "play.url"'s
+  // address: the game's own page on the score server, not its table.
   const std::string opened = OpenedLines(2);
   EXPECT_NE(opened.find((dir_ / "game" / "wdata" / "more.html").string() + "\n"), std::string::npos) << opened;
-  EXPECT_NE(opened.find("http://127.0.0.1:8080/cgi/version.pl?"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("http://127.0.0.1:8080/\n"), std::string::npos) << opened;
   EXPECT_EQ(Count(opened, "\n"), 2) << opened;
 }
 
