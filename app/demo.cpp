@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/settings.h"
 #include "engine/host.h"
 #include "hero/hero.h"

@@ -1,8 +1,5 @@
 // The game's entry point: a few options a player expects, the player's data
 // folder, and Ctrl+C or a termination request ending the game cleanly.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -12,6 +9,7 @@
 #include "app/launch.h"
 #include "data/data_dir.h"
 #include "engine/host.h"
+#include "platform/platform.h"
 
 #ifndef GRIMVALE_VERSION
 #define GRIMVALE_VERSION "unknown"
@@ -21,15 +19,15 @@ int GrimvaleMain();
 
 namespace {
 
-const char* HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr ? entry->pw_dir : nullptr;
+// The folder the saves go to without --data-dir.
+std::string DefaultDataDir(const std::string& option) {
+  const std::optional<std::string> xdgDataHome = PlatformEnv("XDG_DATA_HOME");
+  const std::string home = PlatformHomeFolder();
+  return ChooseDataDir(option, xdgDataHome ? xdgDataHome->c_str() : nullptr, home.empty() ? nullptr : home.c_str());
 }
 
 void PrintHelp(std::ostream& out) {
-  const std::string defaultDir = ChooseDataDir("", std::getenv("XDG_DATA_HOME"), HomeFolder());
+  const std::string defaultDir = DefaultDataDir("");
   out << "Usage: grimvale [--data-dir DIR] [--lang ru|en] [--scale N] [--record FILE]\n"
          "                [--help] [--version]\n"
          "A dark-fantasy side-scroller: walk east, fight monsters, beat the bosses.\n"
@@ -84,7 +82,7 @@ int main(int argc, char** argv) {
     std::cerr << "grimvale: " << error << "\nTry 'grimvale --help'.\n";
     return 2;
   }
-  const std::string dataDir = ChooseDataDir(dataDirOption, std::getenv("XDG_DATA_HOME"), HomeFolder());
+  const std::string dataDir = DefaultDataDir(dataDirOption);
   if (dataDir.empty()) {
     std::cerr << "grimvale: no home folder to keep the saves in; choose one with --data-dir DIR\n";
     return 2;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/launch.h"
 #include "app/music.h"

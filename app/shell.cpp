@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
 #include "data/restart.h"

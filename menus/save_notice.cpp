@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/cp866.h"
-#include "app/globals.h"
+#include "core/cp866.h"
+#include "core/globals.h"
 #include "data/settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <istream>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
 #include "online/links.h"

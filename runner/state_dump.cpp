@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "engine/observe.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <thread>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "online/score_scheme.h"
 
 namespace scores {
