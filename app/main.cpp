@@ -23,7 +23,9 @@ namespace {
 std::string DefaultDataDir(const std::string& option) {
   const std::optional<std::string> xdgDataHome = PlatformEnv("XDG_DATA_HOME");
   const std::string home = PlatformHomeFolder();
-  return ChooseDataDir(option, xdgDataHome ? xdgDataHome->c_str() : nullptr, home.empty() ? nullptr : home.c_str());
+  const std::string appData = PlatformRoamingAppData();
+  return ChooseDataDir(option, xdgDataHome ? xdgDataHome->c_str() : nullptr, home.empty() ? nullptr : home.c_str(),
+                       appData.c_str());
 }
 
 void PrintHelp(std::ostream& out) {
@@ -53,6 +55,14 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlatformUseParentConsole();
+  // The arguments in UTF-8 (on Windows the wide command line's, as argv
+  // holds them in the ANSI code page).
+  std::vector<std::string> own = PlatformOwnArguments();
+  if (own.size() != static_cast<std::size_t>(argc)) own.assign(argv, argv + argc);
+  std::vector<char*> utf8Argv;
+  for (std::string& arg : own) utf8Argv.push_back(arg.data());
+  argv = utf8Argv.data();
   std::string dataDirOption;
   // What is not the entry's own goes on to the launch options.
   std::vector<char*> rest{argv[0]};

@@ -39,11 +39,15 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::string ChooseDataDir(const std::string& option, const char* xdgDataHome, const char* home) {
+std::string ChooseDataDir(const std::string& option, const char* xdgDataHome, const char* home,
+                          const char* roamingAppData) {
   if (!option.empty()) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(option, ec);
-    return (ec ? fs::path(option) : absolute).lexically_normal().string();
+    const fs::path absolute = fs::absolute(PathFromUtf8(option), ec);
+    return Utf8FromPath((ec ? PathFromUtf8(option) : absolute).lexically_normal());
+  }
+  if (roamingAppData != nullptr && roamingAppData[0] != '\0') {
+    return Utf8FromPath(PathFromUtf8(roamingAppData) / "Grimvale");
   }
   // Relative values of XDG_DATA_HOME are invalid and must be ignored.
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return (fs::path(xdgDataHome) / "grimvale").string();

@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "engine/internal.h"
+#include "platform/platform.h"
 
 namespace gv {
 // See EngineSetLightDrawing.
@@ -52,7 +53,7 @@ Caches& TheCaches() {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -736,7 +737,7 @@ Quad LoadMesh(const std::string& gameFile) {
   if (it != caches.meshes.end()) return it->second;
   Quad quad;
   bool ok = false;
-  std::ifstream in(resolved);
+  std::ifstream in(PathFromUtf8(resolved));
   std::string line;
   if (in && std::getline(in, line) && line.rfind("GVMESH 1", 0) == 0) {
     while (std::getline(in, line)) {
@@ -1046,7 +1047,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* s
 // is taken between frames (by the runner, for tests and tools), where even
 // the quickest deflate took most of its time; 1.4 MB on disk cost nothing.
 bool WritePng(SDL_Surface* surface, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = PlatformOpenFile(path, "wb");
   if (!file) return false;
   std::vector<png_bytep> rows(static_cast<std::size_t>(surface->h));
   for (int y = 0; y < surface->h; ++y) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -35,6 +36,9 @@ bool PlatformSetEnv(const char* name, const std::string& value);
 // The user's home folder: $HOME, else the user database's entry
 // (%USERPROFILE% on Windows); "" when there is none.
 std::string PlatformHomeFolder();
+// Windows' per-user roaming application data folder (%APPDATA%); "" on other
+// systems, whose data folder follows the XDG rule.
+std::string PlatformRoamingAppData();
 
 // --- The program ------------------------------------------------------------------------
 // The program's own executable file; "" when the system cannot say.
@@ -42,6 +46,9 @@ std::string PlatformExecutablePath();
 // The arguments this process was started with, program name first (on
 // Windows from the wide command line, so no name loses its letters).
 std::vector<std::string> PlatformOwnArguments();
+// A windowed program started from a console writes its messages (--help,
+// --version, errors) there; elsewhere the standard streams stay as they are.
+void PlatformUseParentConsole();
 // Starts a program with these arguments (args[0] is its name as it sees it)
 // and returns at once. `searchPath`: a bare name is looked up on the PATH.
 bool PlatformStartProgram(const std::string& program, const std::vector<std::string>& args, bool searchPath);
@@ -61,6 +68,9 @@ void PlatformLowerThreadPriority();
 // game loop; a second request ends the process at once.
 void PlatformCatchStopRequests();
 bool PlatformStopRequested();
+
+// fopen for a UTF-8 name.
+std::FILE* PlatformOpenFile(const std::string& path, const char* mode);
 
 // --- Careful files --------------------------------------------------------------------
 enum class FileReadStatus {

@@ -116,6 +116,8 @@ std::string PlatformHomeFolder() {
   return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
+std::string PlatformRoamingAppData() { return {}; }
+
 // --- The program ------------------------------------------------------------------------
 std::string PlatformExecutablePath() {
   char buffer[4096];
@@ -131,6 +133,8 @@ std::vector<std::string> PlatformOwnArguments() {
   while (std::getline(cmdline, arg, '\0')) args.push_back(arg);
   return args;
 }
+
+void PlatformUseParentConsole() {}
 
 bool PlatformStartProgram(const std::string& program, const std::vector<std::string>& args, bool searchPath) {
   std::vector<char*> argv;
@@ -187,6 +191,8 @@ void PlatformCatchStopRequests() {
 }
 
 bool PlatformStopRequested() { return g_stopRequested != 0; }
+
+std::FILE* PlatformOpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 // --- Careful files --------------------------------------------------------------------
 FileReadResult PlatformReadRegularFile(const std::string& path, std::size_t maxBytes) {

@@ -9,9 +9,11 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -176,6 +178,16 @@ bool PlatformSetEnv(const char* name, const std::string& value) {
 
 std::string PlatformHomeFolder() { return PlatformEnvText("USERPROFILE"); }
 
+std::string PlatformRoamingAppData() {
+  wchar_t* folder = nullptr;
+  std::string result;
+  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &folder) == S_OK) {
+    result = Utf8(std::wstring(folder));
+  }
+  CoTaskMemFree(folder);
+  return result.empty() ? PlatformEnvText("APPDATA") : result;
+}
+
 // --- The program ------------------------------------------------------------------------
 std::string PlatformExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');
@@ -198,6 +210,17 @@ std::vector<std::string> PlatformOwnArguments() {
   for (int i = 0; i < count; ++i) args.push_back(Utf8(std::wstring(wide[i])));
   LocalFree(wide);
   return args;
+}
+
+void PlatformUseParentConsole() {
+  // A windowed program has no console of its own; started from one, it
+  // borrows it, unless its output already goes to a file or a pipe.
+  if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  std::FILE* ignored = nullptr;
+  freopen_s(&ignored, "CONOUT$", "w", stdout);
+  freopen_s(&ignored, "CONOUT$", "w", stderr);
+  SetConsoleOutputCP(CP_UTF8);
 }
 
 bool PlatformStartProgram(const std::string& program, const std::vector<std::string>& args, bool searchPath) {
@@ -239,6 +262,10 @@ void PlatformLowerThreadPriority() { SetThreadPriority(GetCurrentThread(), THREA
 void PlatformCatchStopRequests() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 bool PlatformStopRequested() { return g_stopRequests.load() > 0; }
+
+std::FILE* PlatformOpenFile(const std::string& path, const char* mode) {
+  return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+}
 
 // --- Careful files --------------------------------------------------------------------
 FileReadResult PlatformReadRegularFile(const std::string& path, std::size_t maxBytes) {

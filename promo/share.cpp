@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "app/mainform.h"
 #include "online/links.h"
+#include "platform/platform.h"
 
 std::unique_ptr<TShareScreen> ExitScreen;
 
@@ -192,7 +193,7 @@ void TShareScreen::Load() {
     Enabled = false;
     return;
   }
-  std::ifstream in(HostResolvePath(kConfigFile), std::ios::binary);
+  std::ifstream in(PathFromUtf8(HostResolvePath(kConfigFile)), std::ios::binary);
   if (!in) {
     Enabled = false;
     return;

@@ -17,6 +17,7 @@
 #include "promo/share.h"
 #include "world/effects.h"
 #include "world/game.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ std::string StateDumpJson(long frame) {
 }
 
 bool WriteStateDump(const std::string& path, long frame) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out << StateDumpJson(frame);
   return static_cast<bool>(out);
 }

@@ -220,3 +220,39 @@ cmake_library googletest "$gtest_src" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgte
 
 log "libraries ready in $((SECONDS - libraries_started)) s"
 [ $libraries_only -eq 1 ] && exit 0
+
+# --- 3. The game, its runner and its tests -------------------------------------
+started=$SECONDS
+# The assets and the launcher icons, made by the Linux generator.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs" --target assets
+icons=()
+for size in 32 48 64 128 256; do icons+=("build/icons/hicolor/${size}x${size}/apps/grimvale.png"); done
+python3 dist/windows/make_ico.py "$out/grimvale.ico" "${icons[@]}"
+wine_loader=$(dpkg -L wine64 | grep -m1 '/wine64$')
+cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DGRIMVALE_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+  -DGRIMVALE_LINUX_GAME_DIR="$root/build/bin" -DGRIMVALE_WINDOWS_ICON="$out/grimvale.ico" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_loader" >/dev/null
+cmake --build "$out" -j"$jobs" --target grimvale grimvale-headless grimvale_tests assets
+log "game, runner and tests built in $((SECONDS - started)) s"
+
+# --- 4. The zip -----------------------------------------------------------------------
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+name=grimvale-$version-windows-x64
+stage=$out/zip/$name
+rm -rf "$out/zip"
+mkdir -p "$stage" dist
+cp "$out/bin/grimvale.exe" "$stage/"
+$host-strip "$stage/grimvale.exe"
+# Exactly the files the generator made, not what a run left in the game folder.
+while IFS= read -r asset; do
+  mkdir -p "$stage/$(dirname "$asset")"
+  cp "build/bin/$asset" "$stage/$asset"
+done <build/assets.txt
+# Notepad's line ends.
+sed "s/@VERSION@/$version/; s/\$/\r/" dist/windows/README.txt >"$stage/README.txt"
+rm -f "dist/$name.zip"
+(cd "$out/zip" && zip -qrX9 "$root/dist/$name.zip" "$name")
+log "wrote dist/$name.zip"
+
