@@ -105,12 +105,18 @@ source_versions() {
 fetch() {
   local source=$1 binary=$2 version folder
   refresh_lists
-  for version in $(source_versions "$source" "$binary"); do
+  local versions
+  versions=$(source_versions "$source" "$binary")
+  # One fetched before is used again, without the network.
+  for version in $versions; do
     folder=$deps/src/$source-${version#*:}
     if [ -f "$folder/.unpacked" ]; then
       echo "$folder"
       return
     fi
+  done
+  for version in $versions; do
+    folder=$deps/src/$source-${version#*:}
     rm -rf "$folder" "$deps/src/.fetch"
     mkdir -p "$deps/src/.fetch"
     log "fetching the source of $source $version"
@@ -187,8 +193,21 @@ sdl_src=$(fetch libsdl2 libsdl2-dev)
 cmake_library SDL2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_STATIC_PIC=OFF
 
+# libxmp 4.5 builds with its own configure script (in a copy: it builds in
+# its tree); a static library's users must say so to its header.
 xmp_src=$(fetch libxmp libxmp-dev)
-cmake_library libxmp "$xmp_src" -DBUILD_SHARED=OFF -DBUILD_STATIC=ON -DLIBXMP_DOCS=OFF
+if [ ! -f "$prefix/.built-libxmp" ] || [ "$(cat "$prefix/.built-libxmp")" != "$xmp_src" ]; then
+  log "building libxmp ($(basename "$xmp_src"))"
+  started=$SECONDS
+  rm -rf "$deps/build/libxmp"
+  cp -r "$xmp_src" "$deps/build/libxmp"
+  (cd "$deps/build/libxmp" && ./configure --host=$host CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib \
+    --prefix="$prefix" --enable-static --disable-shared && make -j"$jobs" && make install) \
+    >"$deps/build/libxmp.log" 2>&1 || { tail -n 40 "$deps/build/libxmp.log"; exit 1; }
+  sed -i 's|^Cflags: .*|& -DBUILDING_STATIC|' "$prefix/lib/pkgconfig/libxmp.pc"
+  echo "$xmp_src" >"$prefix/.built-libxmp"
+  log "built libxmp in $((SECONDS - started)) s"
+fi
 
 # Pictures: PNG through libpng, as on Linux; nothing else is loaded.
 image_src=$(fetch libsdl2-image libsdl2-image-dev)
