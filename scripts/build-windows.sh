@@ -192,6 +192,10 @@ cmake_library libpng "$png_src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF
 sdl_src=$(fetch libsdl2 libsdl2-dev)
 cmake_library SDL2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_STATIC_PIC=OFF
+# The game has its own main() and chooses per program whether it is windowed
+# (the runner and the tests are console programs): SDL's pkg-config file
+# would make every program windowed and rename main.
+sed -i -e 's/ -Dmain=SDL_main//g' -e 's/ -mwindows//g' -e 's/ -lSDL2main//g' "$prefix/lib/pkgconfig/sdl2.pc"
 
 # libxmp 4.5 builds with its own configure script (in a copy: it builds in
 # its tree); a static library's users must say so to its header.
