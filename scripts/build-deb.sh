@@ -30,6 +30,6 @@ status=0
 for deb in "dist/grimvale_${version}_amd64.deb" "dist/grimvale-scores_${version}_amd64.deb"; do
   echo "== lintian $deb"
   # Errors fail the build; warnings are shown.
-  lintian --fail-on error --no-tag-display-limit "$deb" || status=1
+  lintian --fail-on error --tag-display-limit 0 "$deb" || status=1
 done
 exit $status
