@@ -238,6 +238,19 @@ cmake_library curl "$curl_src" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_O
   -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF \
   -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DENABLE_UNIX_SOCKETS=OFF
 
+# SDL2_image and SDL2_mixer install no pkg-config file on Windows; the
+# game's build finds every library through one.
+write_pc() {
+  local name=$1 version=$2 lib=$3 requires=$4
+  printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' "Name: $name" \
+    "Description: $name" "Version: $version" "Requires: sdl2" "Requires.private: $requires" \
+    "Libs: -L\${libdir} -l$lib" 'Cflags: -I${includedir}/SDL2' >"$prefix/lib/pkgconfig/$name.pc"
+}
+image_version=$(basename "$image_src" | sed 's/^libsdl2-image-\([0-9.]*\).*/\1/')
+mixer_version=$(basename "$mixer_src" | sed 's/^libsdl2-mixer-\([0-9.]*\).*/\1/')
+write_pc SDL2_image "$image_version" SDL2_image libpng
+write_pc SDL2_mixer "$mixer_version" SDL2_mixer ""
+
 gtest_src=$(fetch googletest googletest)
 cmake_library googletest "$gtest_src" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
 
