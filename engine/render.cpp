@@ -1,7 +1,6 @@
 // Pictures, fonts and meshes from disk, and drawing the engine's state through
 // an SDL renderer (the window's, or a software one for screenshots).
 #include <SDL_image.h>
-#include <malloc.h>
 #include <png.h>
 #include <zlib.h>
 #include <csetjmp>
@@ -670,7 +669,7 @@ void DecodeAhead(RenderTarget& target, const std::vector<const Sprite*>& sprites
   }
   // The decoders' scratch memory, freed, goes back to the system rather than
   // staying with the process for the rest of its run.
-  malloc_trim(0);
+  PlatformReturnFreedMemory();
 }
 }  // namespace
 

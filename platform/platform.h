@@ -59,6 +59,8 @@ bool PlatformOpenWithDesktop(const std::string& target);
 // Whether the machine shows a GPU to programs (a render node or a driver's
 // device); false when nothing says so.
 bool PlatformGpuDevicePresent();
+// Hands the memory the process has freed back to the system.
+void PlatformReturnFreedMemory();
 // The calling thread gives way to every other (background work).
 void PlatformLowerThreadPriority();
 

@@ -1,6 +1,7 @@
 // The platform layer on Linux (POSIX, with Linux's /proc and renameat2).
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -173,6 +174,8 @@ bool PlatformGpuDevicePresent() {
   closedir(dri);
   return found;
 }
+
+void PlatformReturnFreedMemory() { malloc_trim(0); }
 
 void PlatformLowerThreadPriority() {
   // Linux's nice value is per thread: only this one gives way.

@@ -11,6 +11,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -255,6 +257,8 @@ bool PlatformOpenWithDesktop(const std::string& target) {
 
 // Windows always has a display driver of its own; SDL chooses its renderer.
 bool PlatformGpuDevicePresent() { return true; }
+
+void PlatformReturnFreedMemory() { _heapmin(); }
 
 void PlatformLowerThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 
