@@ -4,11 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/settings.h"
 #include "engine/host.h"
 #include "hero/hero.h"
 #include "world/game.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ std::string DemoStateCheck() {
 }
 
 bool ReadDemoHeader(const std::string& path, DemoHeader& header, std::string& error) {
-  std::ifstream in(path);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     error = "cannot read demo " + path;
     return false;
@@ -82,6 +83,8 @@ bool ReadDemoHeader(const std::string& path, DemoHeader& header, std::string& er
   std::string line;
   int lineNo = 0;
   while (std::getline(in, line)) {
+    // A demo that passed through a Windows editor reads the same.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineNo;
     if (line.rfind("#demo ", 0) != 0) continue;
     std::istringstream words(line.substr(6));
@@ -124,7 +127,8 @@ DemoRecorder::~DemoRecorder() { Finish(); }
 
 bool DemoRecorder::Start(const std::string& path, std::uint32_t seed, Language language) {
   Finish();
-  file_ = std::fopen(path.c_str(), "w");
+  // Binary: the same bytes, with plain line ends, on every system.
+  file_ = PlatformOpenFile(path, "wb");
   if (!file_) return false;
   frame_ = 0;
   lastClock_ = HostFrameClockMicros();

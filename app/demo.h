@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/texts.h"
+#include "core/texts.h"
 
 struct DemoHeader {
   int version = 1;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainform.h"
 #include "app/shell.h"
 #include "data/settings.h"

@@ -5,12 +5,13 @@
 #include <iostream>
 
 #include "app/demo.h"
-#include "app/globals.h"
-#include "app/texts.h"
+#include "core/globals.h"
+#include "core/texts.h"
 #include "data/preferences.h"
 #include "data/restart.h"
 #include "engine/gamepad.h"
 #include "hero/hero.h"
+#include "platform/platform.h"
 #include "world/game.h"
 
 namespace {
@@ -25,7 +26,7 @@ const LaunchOptions& Launch() { return gLaunch; }
 bool ParseLaunchOptions(int argc, char** argv, std::string& error) {
   gLaunch = LaunchOptions{};
   Language language = LanguageFromEnvironment();
-  if (const char* scale = std::getenv("GRIMVALE_SCALE")) gLaunch.scale = std::atoi(scale);
+  if (const auto scale = PlatformEnv("GRIMVALE_SCALE")) gLaunch.scale = std::atoi(scale->c_str());
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -52,8 +53,8 @@ bool ParseLaunchOptions(int argc, char** argv, std::string& error) {
   SetLanguage(language);
   // A self-restart starts the program without arguments: it keeps the language
   // and the scale through the environment.
-  setenv("GRIMVALE_LANG", LanguageName(language), 1);
-  if (gLaunch.scale > 0) setenv("GRIMVALE_SCALE", std::to_string(gLaunch.scale).c_str(), 1);
+  PlatformSetEnv("GRIMVALE_LANG", LanguageName(language));
+  if (gLaunch.scale > 0) PlatformSetEnv("GRIMVALE_SCALE", std::to_string(gLaunch.scale));
   return true;
 }
 

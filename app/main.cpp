@@ -1,8 +1,5 @@
 // The game's entry point: a few options a player expects, the player's data
 // folder, and Ctrl+C or a termination request ending the game cleanly.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -12,6 +9,7 @@
 #include "app/launch.h"
 #include "data/data_dir.h"
 #include "engine/host.h"
+#include "platform/platform.h"
 
 #ifndef GRIMVALE_VERSION
 #define GRIMVALE_VERSION "unknown"
@@ -21,15 +19,17 @@ int GrimvaleMain();
 
 namespace {
 
-const char* HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr ? entry->pw_dir : nullptr;
+// The folder the saves go to without --data-dir.
+std::string DefaultDataDir(const std::string& option) {
+  const std::optional<std::string> xdgDataHome = PlatformEnv("XDG_DATA_HOME");
+  const std::string home = PlatformHomeFolder();
+  const std::string appData = PlatformRoamingAppData();
+  return ChooseDataDir(option, xdgDataHome ? xdgDataHome->c_str() : nullptr, home.empty() ? nullptr : home.c_str(),
+                       appData.c_str());
 }
 
 void PrintHelp(std::ostream& out) {
-  const std::string defaultDir = ChooseDataDir("", std::getenv("XDG_DATA_HOME"), HomeFolder());
+  const std::string defaultDir = DefaultDataDir("");
   out << "Usage: grimvale [--data-dir DIR] [--lang ru|en] [--scale N] [--record FILE]\n"
          "                [--help] [--version]\n"
          "A dark-fantasy side-scroller: walk east, fight monsters, beat the bosses.\n"
@@ -55,6 +55,14 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlatformUseParentConsole();
+  // The arguments in UTF-8 (on Windows the wide command line's, as argv
+  // holds them in the ANSI code page).
+  std::vector<std::string> own = PlatformOwnArguments();
+  if (own.size() != static_cast<std::size_t>(argc)) own.assign(argv, argv + argc);
+  std::vector<char*> utf8Argv;
+  for (std::string& arg : own) utf8Argv.push_back(arg.data());
+  argv = utf8Argv.data();
   std::string dataDirOption;
   // What is not the entry's own goes on to the launch options.
   std::vector<char*> rest{argv[0]};
@@ -84,7 +92,7 @@ int main(int argc, char** argv) {
     std::cerr << "grimvale: " << error << "\nTry 'grimvale --help'.\n";
     return 2;
   }
-  const std::string dataDir = ChooseDataDir(dataDirOption, std::getenv("XDG_DATA_HOME"), HomeFolder());
+  const std::string dataDir = DefaultDataDir(dataDirOption);
   if (dataDir.empty()) {
     std::cerr << "grimvale: no home folder to keep the saves in; choose one with --data-dir DIR\n";
     return 2;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/launch.h"
 #include "app/music.h"
@@ -524,6 +524,11 @@ int GrimvaleMain() {
 }
 
 void RunEnding() {
+  // Once per process: a relaunch that started its new copy beside this one
+  // ends the run before the message loop does.
+  static bool ended = false;
+  if (ended) return;
+  ended = true;
   LaunchEnded();
   // Whatever ends the run (a quit or a relaunch), the companion program runs
   // afterwards when it is installed beside the game.

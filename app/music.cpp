@@ -1,7 +1,7 @@
 #include "app/music.h"
 
 #include "engine/music.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainform.h"
 #include "app/shell.h"
 #include "data/settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
 #include "data/restart.h"
@@ -265,7 +265,12 @@ void RelaunchNow(int kind) {
   }
   // This process becomes the new copy: the run ends here as at a quit.
   RunEnding();
-  HostRestartSelf();
+  if (HostRestartSelf()) {
+    // The new copy started beside this one (a system that cannot replace a
+    // process): this one closes as at a quit.
+    HostCloseMainWindow();
+    return;
+  }
   std::cerr << "grimvale: cannot start a new copy of the game; going on in this one\n";
   // Nothing of the relaunch may outlive it: the next start is a fresh one, and
   // what the new copy would have done is done here.

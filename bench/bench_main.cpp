@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainform.h"
 #include "app/shell.h"
 #include "engine/host.h"

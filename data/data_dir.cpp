@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/host.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +24,13 @@ constexpr const char* kCarriedOver[] = {"settings.dat", "records.dat"};
 // takes the real one's name.
 bool CopyWhole(const fs::path& from, const fs::path& to) {
   std::error_code ec;
-  const fs::path temp = to.string() + ".tmp";
+  fs::path temp = to;
+  temp += ".tmp";
   fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(temp, to, ec);
   if (ec) {
-    std::cerr << "grimvale: cannot copy " << from.string() << " to " << to.string() << ": " << ec.message() << "\n";
+    std::cerr << "grimvale: cannot copy " << Utf8FromPath(from) << " to " << Utf8FromPath(to) << ": " << ec.message()
+              << "\n";
     fs::remove(temp, ec);
     return false;
   }
@@ -36,11 +39,15 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::string ChooseDataDir(const std::string& option, const char* xdgDataHome, const char* home) {
+std::string ChooseDataDir(const std::string& option, const char* xdgDataHome, const char* home,
+                          const char* roamingAppData) {
   if (!option.empty()) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(option, ec);
-    return (ec ? fs::path(option) : absolute).lexically_normal().string();
+    const fs::path absolute = fs::absolute(PathFromUtf8(option), ec);
+    return Utf8FromPath((ec ? PathFromUtf8(option) : absolute).lexically_normal());
+  }
+  if (roamingAppData != nullptr && roamingAppData[0] != '\0') {
+    return Utf8FromPath(PathFromUtf8(roamingAppData) / "Grimvale");
   }
   // Relative values of XDG_DATA_HOME are invalid and must be ignored.
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return (fs::path(xdgDataHome) / "grimvale").string();
@@ -66,25 +73,27 @@ std::string PlayerFilePath(const std::string& gameFileName) {
   // The game names its files under data\; in the player's folder they sit at
   // the top.
   if (name.size() > 5 && (name.compare(0, 5, "data/") == 0 || name.compare(0, 5, "DATA/") == 0)) name.erase(0, 5);
-  return (fs::path(dir) / name).string();
+  return Utf8FromPath(PathFromUtf8(dir) / PathFromUtf8(name));
 }
 
 bool PrepareDataDir() {
-  const std::string& dir = DataDir();
-  if (dir.empty()) return true;
+  if (DataDir().empty()) return true;
+  const fs::path dir = PathFromUtf8(DataDir());
   std::error_code ec;
   const bool fresh = !fs::exists(dir, ec) || fs::is_empty(dir, ec);
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir, ec)) {
-    std::cerr << "grimvale: cannot create the data folder " << dir << "\n";
+    std::cerr << "grimvale: cannot create the data folder " << DataDir() << "\n";
     return false;
   }
   if (!fresh) return true;
   for (const char* file : kCarriedOver) {
-    const fs::path from = HostResolvePath(std::string("data\\") + file);
-    const fs::path to = fs::path(dir) / file;
+    const fs::path from = PathFromUtf8(HostResolvePath(std::string("data\\") + file));
+    const fs::path to = dir / file;
     if (!fs::is_regular_file(from, ec) || fs::exists(to, ec)) continue;
-    if (CopyWhole(from, to)) std::cerr << "grimvale: carried " << from.string() << " over to " << to.string() << "\n";
+    if (CopyWhole(from, to)) {
+      std::cerr << "grimvale: carried " << Utf8FromPath(from) << " over to " << Utf8FromPath(to) << "\n";
+    }
   }
   return true;
 }

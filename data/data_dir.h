@@ -10,10 +10,12 @@
 #include <string>
 
 // The folder the game would use: `option` (from --data-dir) when given, else
-// $XDG_DATA_HOME/grimvale when that is an absolute path, else
-// $HOME/.local/share/grimvale. Empty when none of them is usable. A relative
-// option is taken from the current folder.
-std::string ChooseDataDir(const std::string& option, const char* xdgDataHome, const char* home);
+// on Windows `roamingAppData`\Grimvale (the player's roaming application
+// data, %APPDATA%), else $XDG_DATA_HOME/grimvale when that is an absolute
+// path, else $HOME/.local/share/grimvale. Empty when none of them is usable.
+// A relative option is taken from the current folder.
+std::string ChooseDataDir(const std::string& option, const char* xdgDataHome, const char* home,
+                          const char* roamingAppData = nullptr);
 
 // Sets the player data folder for this process (empty: the game folder).
 void SetDataDir(const std::string& dir);

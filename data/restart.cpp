@@ -3,7 +3,7 @@
 #include <iostream>
 #include <vector>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/game_file.h"
 
 std::array<std::uint8_t, 6> RestartRecord{};

@@ -12,21 +12,7 @@
 #include <vector>
 
 #include "data/data_dir.h"  // PlayerFilePath: where each of the player's files lives
-
-enum class FileReadStatus {
-  Ok,            // bytes hold the whole file
-  Missing,       // nothing under that name
-  NotRegular,    // a folder, a named pipe, a device or a socket in its place
-  TooLarge,      // more than the reader's limit
-  NoPermission,  // the file is there but may not be read
-  Failed,        // any other error of the system (see error)
-};
-
-struct FileReadResult {
-  FileReadStatus status = FileReadStatus::Failed;
-  std::vector<std::uint8_t> bytes;
-  int error = 0;  // errno of the failure, 0 when none
-};
+#include "platform/platform.h"  // FileReadStatus, FileReadResult
 
 // Reads a whole regular file of at most maxBytes bytes. Never blocks: a named
 // pipe or a device in the file's place is reported, not opened for waiting.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "data/preferences.h"
 #include "data/restart.h"
 #include "data/safe_file.h"

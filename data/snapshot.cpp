@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "engine/host.h"
 #include "data/bytes.h"
 #include "data/game_file.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "app/globals.h"
+#include "core/globals.h"
 
 class TAirEnemyMissile {
  public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "app/globals.h"
+#include "core/globals.h"
 
 class TGroundEnemy {
  public:

@@ -11,7 +11,7 @@
 // counter-clockwise positive. A larger priority is drawn further back; equal
 // priorities are drawn in creation order (later on top).
 //
-// Texts are code page 866 bytes (see app/cp866.h). File names are the game's
+// Texts are code page 866 bytes (see core/cp866.h). File names are the game's
 // own ("data\sprite.x"): the engine maps "\" to "/" and resolves the name
 // case-insensitively under the game folder.
 #pragma once

@@ -1,15 +1,6 @@
 // The host: SDL setup, the window, audio, the clock, window timers, the frame
 // loop, path resolution and starting other programs.
 #include <SDL_image.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <linux/close_range.h>
-#include <signal.h>
-#include <spawn.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <iostream>
@@ -26,8 +18,7 @@
 #include "engine/gamepad.h"
 #include "engine/gamepad_sdl.h"
 #include "engine/internal.h"
-
-extern char** environ;
+#include "platform/platform.h"
 
 namespace gv {
 
@@ -98,17 +89,14 @@ Host& H() {
 }
 
 std::string ExecutableFolder() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0) return ".";
-  std::string path(buffer, static_cast<std::size_t>(n));
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::filesystem::path exe = PathFromUtf8(PlatformExecutablePath());
+  if (exe.empty() || !exe.has_parent_path()) return ".";
+  return Utf8FromPath(exe.parent_path());
 }
 
 bool PathExists(const std::string& path) {
-  struct stat info{};
-  return stat(path.c_str(), &info) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(PathFromUtf8(path), ec);
 }
 
 #ifndef GRIMVALE_ASSETS_FROM_BIN
@@ -124,17 +112,12 @@ std::string DefaultGameFolder() {
   return PathExists(installed + "/data") ? installed : exeFolder;
 }
 
-// Set by the signal handler, read by the game thread between frames.
-volatile sig_atomic_t g_signalled = 0;
-
-void OnTerminationSignal(int) { g_signalled = 1; }
-
 // One listing per folder of the game's files, read once: a game file name is
 // then resolved without touching the disk. A name the listing lacks makes the
 // folder be read again when it has changed since (a file added after start).
 struct FolderListing {
   bool exists = false;
-  struct timespec changed{};
+  std::filesystem::file_time_type changed{};
   std::set<std::string> names;
   std::map<std::string, std::string> byLowerName;  // the first entry of each caseless name
 };
@@ -145,20 +128,22 @@ std::string Lower(std::string text) {
 }
 
 bool ReadListing(const std::string& folder, FolderListing& listing) {
+  namespace fs = std::filesystem;
   listing = FolderListing{};
-  struct stat info{};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
+  std::error_code ec;
+  const fs::path path = PathFromUtf8(folder);
+  if (!fs::is_directory(path, ec)) return false;
+  const fs::file_time_type changed = fs::last_write_time(path, ec);
+  if (ec) return false;
+  fs::directory_iterator entries(path, ec);
+  if (ec) return false;
   listing.exists = true;
-  listing.changed = info.st_mtim;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  listing.changed = changed;
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = Utf8FromPath(entry.path().filename());
     listing.names.insert(name);
     listing.byLowerName.emplace(Lower(name), name);
   }
-  closedir(dir);
   return true;
 }
 
@@ -181,10 +166,10 @@ std::string FindInFolder(const std::string& folder, const std::string& name) {
   };
   std::string match = look();
   if (match.empty() && !fresh) {
-    struct stat info{};
-    const bool exists = stat(key.c_str(), &info) == 0;
-    if (exists != listing.exists || (exists && (info.st_mtim.tv_sec != listing.changed.tv_sec ||
-                                                info.st_mtim.tv_nsec != listing.changed.tv_nsec))) {
+    std::error_code ec;
+    const std::filesystem::file_time_type changed = std::filesystem::last_write_time(PathFromUtf8(key), ec);
+    const bool exists = !ec;
+    if (exists != listing.exists || (exists && changed != listing.changed)) {
       ReadListing(key, listing);
       match = look();
     } else if (exists && PathExists(key + "/" + name)) {
@@ -292,26 +277,6 @@ SDL_Window* CreateGameWindow(int scale) {
                           kScreenH * scale, SDL_WINDOW_HIDDEN);
 }
 
-bool GpuDeviceNodePresent() {
-  if (access("/dev/nvidiactl", F_OK) == 0) return true;
-  DIR* dri = opendir("/dev/dri");
-  if (!dri) return false;
-  bool found = false;
-  while (dirent* entry = readdir(dri)) {
-    if (std::strncmp(entry->d_name, "renderD", 7) == 0) {
-      found = true;
-      break;
-    }
-  }
-  closedir(dri);
-  return found;
-}
-
-std::string EnvText(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // The OpenGL renderer string of the renderer's current context; "" when the
 // renderer is not OpenGL.
 std::string GlRendererOf(SDL_Renderer* renderer) {
@@ -342,8 +307,8 @@ void OpenWindow() {
     std::cerr << "grimvale: cannot open a window: " << SDL_GetError() << std::endl;
     return;
   }
-  const std::string driver = EnvText("SDL_RENDER_DRIVER");
-  if (!ChooseSoftwareDrawing(driver, EnvText("LIBGL_ALWAYS_SOFTWARE"), GpuDeviceNodePresent())) {
+  const std::string driver = PlatformEnvText("SDL_RENDER_DRIVER");
+  if (!ChooseSoftwareDrawing(driver, PlatformEnvText("LIBGL_ALWAYS_SOFTWARE"), PlatformGpuDevicePresent())) {
     h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // A GPU device is no promise that OpenGL uses it (Xvfb never does): ask
     // OpenGL itself, unless the player chose the driver. The software
@@ -557,26 +522,6 @@ void RunDueTimers() {
   }
 }
 
-void ReapChildren() {
-  auto& children = H().children;
-  std::erase_if(children, [](pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) != 0;
-  });
-}
-
-bool Spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                            : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) return false;
-  H().children.push_back(pid);
-  return true;
-}
-
 }  // namespace
 
 bool HostHeadless() { return H().options.headless; }
@@ -725,8 +670,8 @@ std::string HostResolvePicture(const std::string& gameFileName) {
 }
 
 bool HostFileExists(const std::string& gameFileName) {
-  struct stat info{};
-  return stat(HostResolvePath(gameFileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(PathFromUtf8(HostResolvePath(gameFileName)), ec);
 }
 
 // --- Engine start ------------------------------------------------------------------------------
@@ -810,11 +755,11 @@ void EngineSetTime(GameTime seconds) {
 bool HostRunFrame() {
   Host& h = H();
   if (!h.initialized || h.mainClosed) return false;
-  if (g_signalled) {
+  if (PlatformStopRequested()) {
     HostCloseMainWindow();
     return false;
   }
-  ReapChildren();
+  PlatformReapChildren();
   if (h.options.frameClock && !h.options.headless && !h.manualClock) {
     const auto elapsed = static_cast<unsigned __int128>(SDL_GetPerformanceCounter() - h.counterBase);
     h.clockMicros = static_cast<std::int64_t>(elapsed * 1000000u / SDL_GetPerformanceFrequency());
@@ -898,15 +843,7 @@ void HostCloseMainWindow() {
   if (h.window) SDL_HideWindow(h.window);
 }
 
-void HostEndOnSignals() {
-  struct sigaction action{};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  // A second signal finds the default action back and ends a stuck process.
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
+void HostEndOnSignals() { PlatformCatchStopRequests(); }
 
 // --- Timers --------------------------------------------------------------------------------------------
 int HostTimerCreate(int intervalMs, std::function<void()> handler) {
@@ -1075,7 +1012,7 @@ void EngineWindowEvent(HostWindowEvent event) {
 bool HostShellOpen(const std::string& target) {
   if (target.empty()) return false;
   H().shellOpens.push_back(target);
-  return Spawn("xdg-open", {"xdg-open", target}, true);
+  return PlatformOpenWithDesktop(target);
 }
 
 std::uint64_t EnginePresentedFrames() { return H().presents; }
@@ -1086,32 +1023,6 @@ std::vector<std::string> EngineTakeShellOpens() {
   return taken;
 }
 
-bool HostReplaceProcess(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  // What this run still holds in its buffers is written now: the exec drops them.
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  // Every descriptor above the standard three closes with the exec: the
-  // window's connection to the display, the audio device, sockets and files,
-  // whoever opened them (SDL, the audio and HTTP libraries). Only marked: if
-  // the exec fails, this run goes on with all of them.
-  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-    if (DIR* fds = opendir("/proc/self/fd")) {
-      const int own = dirfd(fds);
-      while (dirent* entry = readdir(fds)) {
-        const int fd = std::atoi(entry->d_name);
-        if (fd > 2 && fd != own) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
-      }
-      closedir(fds);
-    }
-  }
-  execv(program.c_str(), argv.data());
-  return false;
-}
-
 bool HostRestartSelf() {
   Host& h = H();
   if (h.options.headless) {
@@ -1120,19 +1031,16 @@ bool HostRestartSelf() {
     h.relaunchRequested = true;
     return true;
   }
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (n <= 0) return false;
-  const std::string exe(buffer, static_cast<std::size_t>(n));
+  const std::string exe = PlatformExecutablePath();
+  if (exe.empty()) return false;
   // The same arguments as this copy got (its game folder included).
-  std::vector<std::string> args;
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::string arg;
-  while (std::getline(cmdline, arg, '\0')) args.push_back(arg);
+  std::vector<std::string> args = PlatformOwnArguments();
   if (args.empty()) args.push_back(exe);
   // The new copy takes this process's place, so whatever started the game (a
   // terminal, a launcher, a supervisor) still has it.
-  return HostReplaceProcess(exe, args);
+  std::cout.flush();
+  std::cerr.flush();
+  return PlatformReplaceProcess(exe, args);
 }
 
 bool HostTakeRelaunchRequest() {
@@ -1143,8 +1051,8 @@ bool HostTakeRelaunchRequest() {
 }
 
 bool ChooseSoftwareDrawing(const std::string& renderDriver, const std::string& glAlwaysSoftware, bool gpuDevice) {
-  if (!renderDriver.empty()) return strcasecmp(renderDriver.c_str(), "software") == 0;
-  if (!glAlwaysSoftware.empty() && glAlwaysSoftware != "0" && strcasecmp(glAlwaysSoftware.c_str(), "false") != 0) {
+  if (!renderDriver.empty()) return EqualsIgnoringAsciiCase(renderDriver, "software");
+  if (!glAlwaysSoftware.empty() && glAlwaysSoftware != "0" && !EqualsIgnoringAsciiCase(glAlwaysSoftware, "false")) {
     return true;
   }
   return !gpuDevice;
@@ -1152,7 +1060,7 @@ bool ChooseSoftwareDrawing(const std::string& renderDriver, const std::string& g
 
 bool IsSoftwareGl(const std::string& glRenderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
-    if (strcasestr(glRenderer.c_str(), name)) return true;
+    if (ContainsIgnoringAsciiCase(glRenderer, name)) return true;
   }
   return false;
 }

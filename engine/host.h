@@ -142,12 +142,11 @@ bool HostShellOpen(const std::string& target);
 // Self-restart: this process becomes a new run of its own executable with the
 // same arguments and environment (the same process id; the window, the audio
 // device and every other descriptor above stderr closed by the exec). Returns
-// only when that failed, false, and this run goes on as it was. In a headless
-// run no process is started: the request is kept for the runner (true).
+// only when that failed, false, and this run goes on as it was. Where a
+// process cannot be replaced (Windows) the new copy starts beside this one and
+// the answer is true: this run then ends. In a headless run no process is
+// started: the request is kept for the runner (true).
 bool HostRestartSelf();
-// The operating system's part of it: replaces this process by `program` run
-// with `args` (argv[0] first). Returns false only when the exec failed.
-bool HostReplaceProcess(const std::string& program, const std::vector<std::string>& args);
 // True once after a headless run asked for a new copy of itself.
 bool HostTakeRelaunchRequest();
 

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/internal.h"
 #include "engine/music.h"
+#include "platform/platform.h"
 
 namespace gv {
 namespace {
@@ -157,7 +160,11 @@ SongHandle SongLoadFromFile(const char* file) {
   const std::string path = HostResolvePath(file);
   xmp_context context = xmp_create_context();
   if (!context) return 0;
-  if (xmp_load_module(context, path.c_str()) != 0) {
+  // Read here and handed over as bytes: the library's own file opening
+  // would take the name in the system's legacy code page on Windows.
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.empty() || xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) != 0) {
     xmp_free_context(context);
     WarnOnce("song:" + path, "grimvale: cannot load song " + path);
     return 0;

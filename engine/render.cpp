@@ -1,7 +1,6 @@
 // Pictures, fonts and meshes from disk, and drawing the engine's state through
 // an SDL renderer (the window's, or a software one for screenshots).
 #include <SDL_image.h>
-#include <malloc.h>
 #include <png.h>
 #include <zlib.h>
 #include <csetjmp>
@@ -24,6 +23,7 @@
 #include <sstream>
 
 #include "engine/internal.h"
+#include "platform/platform.h"
 
 namespace gv {
 // See EngineSetLightDrawing.
@@ -100,7 +100,7 @@ Caches& TheCaches() {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -729,7 +729,7 @@ void DecodeAhead(RenderTarget& target, const std::vector<const Sprite*>& sprites
   }
   // The decoders' scratch memory, freed, goes back to the system rather than
   // staying with the process for the rest of its run.
-  malloc_trim(0);
+  PlatformReturnFreedMemory();
 }
 }  // namespace
 
@@ -796,7 +796,7 @@ Quad LoadMesh(const std::string& gameFile) {
   if (it != caches.meshes.end()) return it->second;
   Quad quad;
   bool ok = false;
-  std::ifstream in(resolved);
+  std::ifstream in(PathFromUtf8(resolved));
   std::string line;
   if (in && std::getline(in, line) && line.rfind("GVMESH 1", 0) == 0) {
     while (std::getline(in, line)) {
@@ -1117,7 +1117,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* s
 // is taken between frames (by the runner, for tests and tools), where even
 // the quickest deflate took most of its time; 1.4 MB on disk cost nothing.
 bool WritePng(SDL_Surface* surface, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = PlatformOpenFile(path, "wb");
   if (!file) return false;
   std::vector<png_bytep> rows(static_cast<std::size_t>(surface->h));
   for (int y = 0; y < surface->h; ++y) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "app/globals.h"
+#include "core/globals.h"
 
 // The crossbow bolt.
 class TArbaletMissile {

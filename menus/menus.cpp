@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
 #include "app/shell.h"
-#include "app/texts.h"
+#include "core/texts.h"
 #include "data/data_dir.h"
 #include "data/restart.h"
 #include "data/settings.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/cp866.h"
-#include "app/globals.h"
-#include "app/texts.h"
+#include "core/cp866.h"
+#include "core/globals.h"
+#include "core/texts.h"
 #include "data/settings.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/host.h"
+#include "platform/platform.h"
 
 std::string TrimBlanks(const std::string& s) {
   std::size_t b = 0, e = s.size();
@@ -39,7 +40,7 @@ std::string ShortcutUrl(const std::string& text) {
 }
 
 std::string ShortcutFileUrl(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return ShortcutUrl(text.str());

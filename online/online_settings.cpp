@@ -11,6 +11,7 @@
 #include "engine/host.h"
 #include "online/links.h"
 #include "online/score_scheme.h"
+#include "platform/platform.h"
 
 std::string ScoreServer = score_scheme::kDefaultServer;
 
@@ -92,7 +93,7 @@ namespace {
 // The address the file names, the default when it is missing or names none.
 std::string ReadServerSetting() {
   const std::string path = PlayerFilePath(kOnlineSettingsFile);
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     WriteText(path, std::string("# The score server the game sends high scores to and opens the online table on.\n") +
                         "server=" + score_scheme::kDefaultServer + "\n");

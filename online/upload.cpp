@@ -1,14 +1,12 @@
 #include "online/upload.h"
 
 #include <curl/curl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <utility>
 
 #include "online/score_scheme.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -110,7 +108,7 @@ void TConnThrd::Start(std::string server, std::int32_t score, std::string name, 
   thread_ = std::thread([this, request = std::move(request)] {
     // The lowest priority: the run mostly waits on the network and must never
     // take a frame's time from the game.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    PlatformLowerThreadPriority();
     const UploadOutcome outcome = RunUpload(request, &cancel_);
     result_.store(static_cast<std::uint8_t>(outcome), std::memory_order_release);
   });

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "app/globals.h"
+#include "core/globals.h"
 
 class TFirstPlaneThing {
  public:

@@ -6,10 +6,11 @@
 #include <istream>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
 #include "online/links.h"
+#include "platform/platform.h"
 
 std::unique_ptr<TShareScreen> ExitScreen;
 
@@ -192,7 +193,7 @@ void TShareScreen::Load() {
     Enabled = false;
     return;
   }
-  std::ifstream in(HostResolvePath(kConfigFile), std::ios::binary);
+  std::ifstream in(PathFromUtf8(HostResolvePath(kConfigFile)), std::ios::binary);
   if (!in) {
     Enabled = false;
     return;

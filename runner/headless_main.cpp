@@ -14,14 +14,15 @@
 #include "engine/host.h"
 #include "engine/observe.h"
 #include "app/demo.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/launch.h"
 #include "app/mainform.h"
 #include "app/shell.h"
-#include "app/texts.h"
+#include "core/texts.h"
 #include "data/settings.h"
 #include "runner/state_dump.h"
 #include "world/game.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool ParseFrameFile(const std::string& text, long& frame, std::string& file) {
 }
 
 bool LoadScript(const std::string& path, RunOptions& run) {
-  std::ifstream in(path);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     std::cerr << "grimvale-headless: cannot read script " << path << "\n";
     return false;
@@ -77,6 +78,8 @@ bool LoadScript(const std::string& path, RunOptions& run) {
   std::string line;
   int lineNo = 0;
   while (std::getline(in, line)) {
+    // A script written on Windows reads the same.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineNo;
     const auto hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);

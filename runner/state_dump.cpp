@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "engine/observe.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
@@ -17,6 +17,7 @@
 #include "promo/share.h"
 #include "world/effects.h"
 #include "world/game.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ std::string StateDumpJson(long frame) {
 }
 
 bool WriteStateDump(const std::string& path, long frame) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out << StateDumpJson(frame);
   return static_cast<bool>(out);
 }

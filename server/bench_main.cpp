@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "online/score_scheme.h"
 #include "server/score_server.h"
 

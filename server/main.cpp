@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "server/score_server.h"
 
 namespace {

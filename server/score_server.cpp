@@ -8,7 +8,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "online/score_scheme.h"
 
 namespace scores {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 
 TEST(Cp866, ConvertsRussianLiteralsAtCompileTime) {
   static constexpr auto torn = cp866("ТОРН");

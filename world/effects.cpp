@@ -2,7 +2,7 @@
 // the lightning pictures, the stun and the quake.
 #include "world/effects.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"

@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "app/cp866.h"
-#include "app/globals.h"
-#include "app/texts.h"
+#include "core/cp866.h"
+#include "core/globals.h"
+#include "core/texts.h"
 #include "data/preferences.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
 #include "hero/hero.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/cp866.h"
-#include "app/globals.h"
-#include "app/texts.h"
+#include "core/cp866.h"
+#include "core/globals.h"
+#include "core/texts.h"
 #include "hero/hero.h"
 #include "world/game.h"
 

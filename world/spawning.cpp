@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/host.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainform.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"

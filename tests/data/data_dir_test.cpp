@@ -12,6 +12,7 @@
 #include "data/data_dir.h"
 #include "data/settings.h"
 #include "engine/host.h"
+#include "platform/platform.h"
 
 namespace datadirtest {
 namespace {
@@ -52,6 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"RelativeHomeIsUnusable", "", nullptr, "home/p", ""},
         ChoiceCase{"NothingUsable", "", nullptr, nullptr, ""}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+// Windows keeps a player's data in the roaming application data folder, in
+// a folder of the game's own name; --data-dir still comes first.
+TEST(ChooseDataDirOnWindows, RoamingAppDataComesAfterTheOption) {
+  const std::string appData = "/users/Жук/AppData/Roaming";
+  EXPECT_EQ(ChooseDataDir("", "/x/data", "/home/p", appData.c_str()),
+            Utf8FromPath(PathFromUtf8(appData) / "Grimvale"));
+  EXPECT_EQ(ChooseDataDir("/srv/saves", nullptr, nullptr, appData.c_str()), Utf8FromPath(PathFromUtf8("/srv/saves")));
+  EXPECT_EQ(ChooseDataDir("", nullptr, "/home/p", ""), "/home/p/.local/share/grimvale");
+}
 
 // A game folder (as an older build left it) and a data folder, both under one
 // temporary folder; the data folder does not exist yet.

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "engine/host.h"
 #include "data/restart.h"
 #include "data/settings.h"

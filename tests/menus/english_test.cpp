@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/texts.h"
+#include "core/texts.h"
 #include "engine/wid_format.h"
 #include "tests/app/shell_fixture.h"
 

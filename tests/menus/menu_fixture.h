@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "engine/host.h"
 #include "engine/observe.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/input.h"
 #include "app/mainform.h"
 #include "app/music.h"

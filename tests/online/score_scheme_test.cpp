@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "server/score_server.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "online/score_scheme.h"
 #include "server/score_server.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "tools/common/asset_list.h"
 #include "tools/interface/wid_font.h"
 

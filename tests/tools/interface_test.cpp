@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "tools/common/asset_list.h"
 #include "tools/common/asset_writer.h"
 #include "tools/generators.h"

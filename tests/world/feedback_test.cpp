@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "data/preferences.h"
 #include "tests/world/level_fixture.h"
 #include "world/feedback.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "tests/world/level_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/host.h"
 #include "engine/observe.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainform.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"

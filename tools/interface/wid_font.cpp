@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 
 namespace {
 

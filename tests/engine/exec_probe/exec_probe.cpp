@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   std::string args;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   std::printf("first copy: pid %d\n", static_cast<int>(getpid()));
   setenv("GRIMVALE_EXEC_PROBE_FD", std::to_string(fd).c_str(), 1);
   if (argc > 1 && std::string(argv[1]) == "--missing") {
-    const bool replaced = HostReplaceProcess("/nonexistent/grimvale", {"grimvale"});
+    const bool replaced = PlatformReplaceProcess("/nonexistent/grimvale", {"grimvale"});
     std::printf("goes on: pid %d, replaced %d, file %s\n", static_cast<int>(getpid()), replaced ? 1 : 0,
                 fcntl(fd, F_GETFD) == -1 ? "closed" : "open");
     return 0;

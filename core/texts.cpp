@@ -1,10 +1,11 @@
-#include "app/texts.h"
+#include "core/texts.h"
 
 #include <array>
 #include <cstdlib>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 #include "engine/host.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ const char* LanguageName(Language language) { return language == Language::Engli
 
 Language LanguageFromEnvironment() {
   Language language = Language::Russian;
-  if (const char* value = std::getenv("GRIMVALE_LANG")) ParseLanguage(value, language);
+  if (const auto value = PlatformEnv("GRIMVALE_LANG")) ParseLanguage(*value, language);
   return language;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/cp866.h"
+#include "core/cp866.h"
 
 enum class Language { Russian, English };
 
