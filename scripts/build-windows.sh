@@ -237,9 +237,14 @@ cmake_library curl "$curl_src" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_O
   -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
   -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF \
   -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DENABLE_UNIX_SOCKETS=OFF
-# Users of the static library must say so to its header.
+# Users of the static library must say so to its header; it needs only
+# Windows' own libraries (its file lists the compiler's runtime too, which
+# would pull in the thread library's DLL).
 grep -q CURL_STATICLIB "$prefix/lib/pkgconfig/libcurl.pc" ||
   sed -i 's|^Cflags: .*|& -DCURL_STATICLIB|' "$prefix/lib/pkgconfig/libcurl.pc"
+sed -i -e 's|^Libs: .*|Libs: -L${libdir} -lcurl|' \
+  -e 's|^Libs.private: .*|Libs.private: -lws2_32 -ladvapi32 -lcrypt32 -lbcrypt -lwinmm -lshell32 -luser32|' \
+  "$prefix/lib/pkgconfig/libcurl.pc"
 
 # SDL2_image and SDL2_mixer install no pkg-config file on Windows; the
 # game's build finds every library through one.
