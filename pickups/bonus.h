@@ -23,6 +23,11 @@ class TBonus {
   TRect Rect() const { return {X - HalfWidth, Y - HalfHeight, X + HalfWidth, Y + HalfHeight}; }
 };
 
+class TSoul;
+// The soul among the bonuses, or null: a kind test, where a dynamic_cast would
+// compare type names on every frame.
+TSoul* AsSoul(TBonus* bonus);
+
 // The five kinds that lie on the level from its start share one set-up.
 class TLyingBonus : public TBonus {
  public:
@@ -50,6 +55,8 @@ class TSoul final : public TBonus {
   void Setup() override;
   void Step();
 };
+
+inline TSoul* AsSoul(TBonus* bonus) { return bonus && bonus->Kind() == 6 ? static_cast<TSoul*>(bonus) : nullptr; }
 
 // Makes a bonus of a kind number (1..5), not yet set up.
 TBonus* NewBonus(std::uint8_t kind);

@@ -50,6 +50,9 @@ class TFire final : public TFirstPlaneThing {
   void Step();
 };
 
+// The fire among the obstacles, or null (a kind test: no type-name compares).
+inline TFire* AsFire(TFirstPlaneThing* thing) { return thing && thing->IsFire() ? static_cast<TFire*>(thing) : nullptr; }
+
 // Extra room, in x only, kept around the obstacles already placed when one of
 // this kind (1..4) looks for its place.
 std::int32_t ObstacleSpacingMargin(std::uint8_t kind);
