@@ -11,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/internal.h"
@@ -30,7 +32,27 @@ struct Timeline {
 // Beyond this many ticks (about an hour of music) a song plays on its own.
 constexpr std::size_t kMaxTimelineTicks = 200'000;
 
+// A song file by its contents: the ticks of its plays, and its modules that
+// no song holds now. A song loaded again (the music watch reloads a track at
+// every wrap, every game loads one) takes such a module instead of decoding
+// the file again.
+struct SongFile {
+  std::shared_ptr<Timeline> timeline = std::make_shared<Timeline>();
+  std::vector<xmp_context> idle;
+  // The quiet player that plays the timeline further, kept where it ended.
+  xmp_context scout = nullptr;
+  bool scoutStopped = false;
+};
+constexpr std::size_t kIdleModulesPerFile = 2;
+
+std::unordered_map<std::string, SongFile>& SongFiles() {
+  static std::unordered_map<std::string, SongFile> files;
+  return files;
+}
+
 struct Song {
+  SongFile* file = nullptr;
+  const std::string* fileBytes = nullptr;  // the key of `file`
   xmp_context context = nullptr;
   bool started = false;
   std::atomic<int> order{0};
@@ -46,17 +68,7 @@ struct Song {
   std::size_t played = 0;              // ticks the song's own player has played
 };
 
-// Timelines by the song file's contents.
-std::map<std::uint64_t, std::shared_ptr<Timeline>>& Timelines() {
-  static std::map<std::uint64_t, std::shared_ptr<Timeline>> timelines;
-  return timelines;
-}
 
-std::uint64_t ContentKey(const std::vector<char>& bytes) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return hash ^ (static_cast<std::uint64_t>(bytes.size()) << 40);
-}
 
 // The lowest rate the player takes: cheapest to mix, same ticks and orders.
 constexpr int kQuietRate = 4000;
@@ -80,8 +92,14 @@ Song* FromHandle(SongHandle handle) {
 
 void Release(Song* song) {
   if (song->started) xmp_end_player(song->context);
-  xmp_release_module(song->context);
-  xmp_free_context(song->context);
+  song->started = false;
+  if (song->file->idle.size() < kIdleModulesPerFile) {
+    song->file->idle.push_back(song->context);
+  } else {
+    xmp_release_module(song->context);
+    xmp_free_context(song->context);
+  }
+  song->context = nullptr;
 }
 
 void Render(Song* song, void* buffer, int bytes) {
@@ -102,11 +120,44 @@ std::uint64_t TickSamples(int bpm) {
 
 // The quiet song's ticks up to the frames asked for: the order after them is
 // the one a real output of `asked` samples would report.
+void StartQuiet(xmp_context context) {
+  if (xmp_start_player(context, kQuietRate, XMP_FORMAT_MONO) != 0) return;
+  // The cheapest mixing, and muted voices skip most of it: the ticks and
+  // orders stay the same.
+  xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
+  for (int channel = 0; channel < XMP_MAX_CHANNELS; ++channel) xmp_channel_mute(context, channel, 1);
+}
+
+// The next tick of the file's timeline, played by its scout; false once the
+// player has stopped.
+bool ExtendTimeline(const std::string& bytes, SongFile& file) {
+  if (file.scoutStopped) return false;
+  if (!file.scout) {
+    file.scout = xmp_create_context();
+    if (!file.scout || xmp_load_module_from_memory(file.scout, bytes.data(), static_cast<long>(bytes.size())) != 0) {
+      file.scoutStopped = true;
+      return false;
+    }
+    StartQuiet(file.scout);
+  }
+  if (xmp_play_frame(file.scout) != 0) {
+    file.scoutStopped = true;
+    return false;
+  }
+  xmp_frame_info info;
+  xmp_get_frame_info(file.scout, &info);
+  file.timeline->ticks.emplace_back(static_cast<std::uint32_t>(TickSamples(info.bpm)), info.pos);
+  return true;
+}
+
 void AdvanceQuiet(Song* song, int samples) {
   song->asked += static_cast<std::uint64_t>(samples);
   xmp_frame_info info;
   while (song->covered < song->asked) {
     Timeline* timeline = song->timeline.get();
+    if (timeline && song->tick == timeline->ticks.size() && timeline->ticks.size() < kMaxTimelineTicks) {
+      if (!ExtendTimeline(*song->fileBytes, *song->file)) timeline->stopped = true;
+    }
     if (timeline && song->tick < timeline->ticks.size()) {
       const auto [length, pos] = timeline->ticks[song->tick++];
       song->covered += length;
@@ -117,8 +168,9 @@ void AdvanceQuiet(Song* song, int samples) {
       song->covered = song->asked;  // the player has stopped: nothing moves any more
       break;
     }
-    // Further than any play of this file went: the song's own player first
-    // catches up with the timeline, then plays the next tick.
+    // Past the timeline's room (an hour of one song): the song's own player
+    // catches up once, then plays on by itself.
+    song->timeline.reset();
     bool stopped = false;
     while (song->played < song->tick && !stopped) {
       stopped = xmp_play_frame(song->context) != 0;
@@ -129,19 +181,12 @@ void AdvanceQuiet(Song* song, int samples) {
       ++song->played;
     }
     if (stopped) {
-      if (timeline) timeline->stopped = true;
       song->covered = song->asked;
       break;
     }
     xmp_get_frame_info(song->context, &info);
-    const auto length = static_cast<std::uint32_t>(TickSamples(info.bpm));
-    if (timeline && timeline->ticks.size() < kMaxTimelineTicks) {
-      timeline->ticks.emplace_back(length, info.pos);
-    } else {
-      song->timeline.reset();  // past the timeline's room: the song plays on by itself
-    }
     ++song->tick;
-    song->covered += length;
+    song->covered += TickSamples(info.bpm);
     song->order.store(info.pos, std::memory_order_release);
   }
 }
@@ -206,25 +251,37 @@ using namespace gv;
 SongHandle SongLoadFromFile(const char* file) {
   if (!file) return 0;
   const std::string path = HostResolvePath(file);
-  std::vector<char> bytes;
+  std::string bytes;
   if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-    char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+      const long size = std::ftell(in);
+      if (size > 0 && std::fseek(in, 0, SEEK_SET) == 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+      }
+    }
     std::fclose(in);
   }
-  xmp_context context = xmp_create_context();
-  if (!context) return 0;
-  if (bytes.empty() || xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) != 0) {
-    xmp_free_context(context);
-    WarnOnce("song:" + path, "grimvale: cannot load song " + path);
-    return 0;
+  auto found = SongFiles().find(bytes);
+  xmp_context context = nullptr;
+  if (found != SongFiles().end() && !found->second.idle.empty()) {
+    context = found->second.idle.back();
+    found->second.idle.pop_back();
+  } else {
+    context = xmp_create_context();
+    if (!context) return 0;
+    if (bytes.empty() || xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) != 0) {
+      xmp_free_context(context);
+      WarnOnce("song:" + path, "grimvale: cannot load song " + path);
+      return 0;
+    }
+    if (found == SongFiles().end()) found = SongFiles().emplace(std::move(bytes), SongFile{}).first;
   }
   auto song = std::make_unique<Song>();
   song->context = context;
-  std::shared_ptr<Timeline>& timeline = Timelines()[ContentKey(bytes)];
-  if (!timeline) timeline = std::make_shared<Timeline>();
-  song->fileTimeline = timeline;
+  song->file = &found->second;
+  song->fileBytes = &found->first;
+  song->fileTimeline = found->second.timeline;
   const SongHandle handle = gNextSong++;
   LiveSongs().emplace(handle, std::move(song));
   return handle;
@@ -239,13 +296,14 @@ void SongPlay(SongHandle handle) {
   song->asked = song->covered = 0;
   song->tick = song->played = 0;
   song->timeline = song->fileTimeline;
-  song->started = xmp_start_player(song->context, song->quiet ? kQuietRate : gRate,
-                                   song->quiet ? XMP_FORMAT_MONO : 0) == 0;
-  if (song->started && song->quiet) {
-    xmp_set_player(song->context, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-    // Muted voices skip most of the mixing; the ticks and orders stay the same.
-    for (int channel = 0; channel < XMP_MAX_CHANNELS; ++channel) xmp_channel_mute(song->context, channel, 1);
+  if (song->quiet) {
+    StartQuiet(song->context);
+  } else if (xmp_start_player(song->context, gRate, 0) == 0) {
+    // A module a quiet song used before gets its voices and interpolation back.
+    xmp_set_player(song->context, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
+    for (int channel = 0; channel < XMP_MAX_CHANNELS; ++channel) xmp_channel_mute(song->context, channel, 0);
   }
+  song->started = xmp_get_player(song->context, XMP_PLAYER_STATE) == XMP_STATE_PLAYING;
   song->order.store(0);
   if (!song->started) return;
   gPlaying.store(song, std::memory_order_seq_cst);
