@@ -791,7 +791,7 @@ bool HostRunFrame() {
     auto onRun = h.hooks.onRun;
     if (onRun) onRun();
   }
-  if (!h.audioOpen) MusicAdvanceFrame(1.0 / 60);
+  if (!h.audioOpen && h.options.followSongs) MusicAdvanceFrame(1.0 / 60);
 
   EngineState& st = State();
   if (h.target) {

@@ -31,6 +31,10 @@ struct HostOptions {
   // input calls), the pointer the game reads over the window is the recorded
   // one, and closing the window ends the program at once.
   bool playback = false;
+  // Headless: follow the songs' positions (the music watch restarts a track
+  // when it wraps) though nobody hears them. A run that only needs the game's
+  // course (checking a score) leaves them still: music never steers a game.
+  bool followSongs = true;
 };
 
 // Sets up the host once per process (SDL, the window hidden until an engine

@@ -83,6 +83,7 @@ Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits
   HostOptions options;
   options.gameDir = gameDir;
   options.headless = true;
+  options.followSongs = false;
   ForgetRunForRelaunch();
   HostInit(options);
   MainForm->FormCreate();
