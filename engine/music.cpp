@@ -45,9 +45,28 @@ struct SongFile {
 };
 constexpr std::size_t kIdleModulesPerFile = 2;
 
+void FreeModule(xmp_context context) {
+  xmp_release_module(context);
+  xmp_free_context(context);
+}
+
+// The song files met in this process; their modules are freed at its end.
+struct SongFileTable {
+  std::unordered_map<std::string, SongFile> files;
+  ~SongFileTable() {
+    for (auto& [bytes, file] : files) {
+      for (xmp_context context : file.idle) FreeModule(context);
+      if (file.scout) {
+        xmp_end_player(file.scout);
+        FreeModule(file.scout);
+      }
+    }
+  }
+};
+
 std::unordered_map<std::string, SongFile>& SongFiles() {
-  static std::unordered_map<std::string, SongFile> files;
-  return files;
+  static SongFileTable table;
+  return table.files;
 }
 
 struct Song {
@@ -96,8 +115,7 @@ void Release(Song* song) {
   if (song->file->idle.size() < kIdleModulesPerFile) {
     song->file->idle.push_back(song->context);
   } else {
-    xmp_release_module(song->context);
-    xmp_free_context(song->context);
+    FreeModule(song->context);
   }
   song->context = nullptr;
 }
@@ -135,6 +153,8 @@ bool ExtendTimeline(const std::string& bytes, SongFile& file) {
   if (!file.scout) {
     file.scout = xmp_create_context();
     if (!file.scout || xmp_load_module_from_memory(file.scout, bytes.data(), static_cast<long>(bytes.size())) != 0) {
+      if (file.scout) xmp_free_context(file.scout);
+      file.scout = nullptr;
       file.scoutStopped = true;
       return false;
     }

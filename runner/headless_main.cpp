@@ -13,6 +13,7 @@
 
 #include "engine/host.h"
 #include "engine/observe.h"
+#include "engine/screenshots.h"
 #include "app/demo.h"
 #include "app/globals.h"
 #include "app/launch.h"
@@ -381,7 +382,8 @@ int main(int argc, char** argv) {
     }
     for (const Action* act : after) {
       if (act->kind == Action::Screenshot) {
-        if (!EngineSaveScreenshot(act->file)) {
+        // Drawn now, compressed and written by a worker while the frames go on.
+        if (!EngineQueueScreenshot(act->file)) {
           std::cerr << "grimvale-headless: cannot write screenshot " << act->file << "\n";
           status = 1;
         }
@@ -395,6 +397,10 @@ int main(int argc, char** argv) {
       std::cerr << "grimvale-headless: the program ended at frame " << frame << "\n";
       break;
     }
+  }
+  if (!EngineFinishScreenshots()) {
+    std::cerr << "grimvale-headless: a screenshot could not be written in full\n";
+    status = 1;
   }
   if (run.timedemo) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

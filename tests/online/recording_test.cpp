@@ -46,7 +46,9 @@ bool ReadAll(std::string_view bytes, recording::Header& header, std::vector<Fram
                                     return true;
                                   },
                                   error);
-  if (ok) EXPECT_EQ(count, static_cast<std::int64_t>(frames.size()));
+  if (ok) {
+    EXPECT_EQ(count, static_cast<std::int64_t>(frames.size()));
+  }
   return ok;
 }
 
