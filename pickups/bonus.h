@@ -7,9 +7,14 @@
 #include "engine/engine.h"
 #include "app/globals.h"
 
+class TSoul;
+
 class TBonus {
  public:
   virtual ~TBonus() = default;
+  // The soul among the bonuses, itself; null for the others (a virtual call,
+  // no type-name compares).
+  virtual TSoul* AsSoulBonus() { return nullptr; }
 
   iHandle Sprite = 0;
   std::int32_t X = 0, Y = 0;
@@ -22,11 +27,6 @@ class TBonus {
 
   TRect Rect() const { return {X - HalfWidth, Y - HalfHeight, X + HalfWidth, Y + HalfHeight}; }
 };
-
-class TSoul;
-// The soul among the bonuses, or null: a kind test, where a dynamic_cast would
-// compare type names on every frame.
-TSoul* AsSoul(TBonus* bonus);
 
 // The five kinds that lie on the level from its start share one set-up.
 class TLyingBonus : public TBonus {
@@ -52,11 +52,13 @@ class TSoul final : public TBonus {
   iHandle Emitter = 0;
 
   std::uint8_t Kind() const override { return 6; }
+  TSoul* AsSoulBonus() override { return this; }
   void Setup() override;
   void Step();
 };
 
-inline TSoul* AsSoul(TBonus* bonus) { return bonus && bonus->Kind() == 6 ? static_cast<TSoul*>(bonus) : nullptr; }
+// The soul among the bonuses, or null.
+inline TSoul* AsSoul(TBonus* bonus) { return bonus ? bonus->AsSoulBonus() : nullptr; }
 
 // Makes a bonus of a kind number (1..5), not yet set up.
 TBonus* NewBonus(std::uint8_t kind);
