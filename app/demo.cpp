@@ -7,7 +7,9 @@
 #include "core/globals.h"
 #include "data/settings.h"
 #include "engine/host.h"
+#include "engine/observe.h"
 #include "hero/hero.h"
+#include "online/upload.h"
 #include "world/game.h"
 #include "platform/platform.h"
 
@@ -132,8 +134,7 @@ bool DemoRecorder::Start(const std::string& path, std::uint32_t seed, Language l
   if (!file_) return false;
   frame_ = 0;
   lastClock_ = HostFrameClockMicros();
-  down_.fill(false);
-  pointerX_ = pointerY_ = -100000;
+  input_.Reset();
   std::fprintf(file_,
                "# Grimvale demo: play it back with grimvale-headless --demo FILE.\n"
                "#demo version 1\n#demo seed %u\n#demo lang %s\n#demo settings %s\n#demo records %s\n",
@@ -143,36 +144,92 @@ bool DemoRecorder::Start(const std::string& path, std::uint32_t seed, Language l
   return true;
 }
 
-void DemoRecorder::Frame() {
+void DemoRecorder::Frame(std::uint8_t uploadOutcome) {
   if (!file_) return;
   ++frame_;
   const std::int64_t clock = HostFrameClockMicros();
   std::fprintf(file_, "%ld clock %lld\n", frame_, static_cast<long long>(clock - lastClock_));
   lastClock_ = clock;
   std::fprintf(file_, "%ld check %s\n", frame_, DemoStateCheck().c_str());
+  for (const recording::Event& e : input_.Read(uploadOutcome)) {
+    switch (e.kind) {
+      case recording::EventKind::Press: std::fprintf(file_, "%ld press %d\n", frame_, e.a); break;
+      case recording::EventKind::Release: std::fprintf(file_, "%ld release %d\n", frame_, e.a); break;
+      case recording::EventKind::Move: std::fprintf(file_, "%ld move %d %d\n", frame_, e.a, e.b); break;
+      case recording::EventKind::Click: std::fprintf(file_, "%ld click\n", frame_); break;
+      case recording::EventKind::Upload: std::fprintf(file_, "%ld upload %d\n", frame_, e.a); break;
+    }
+  }
+  // Kept on disk frame by frame: a run that ends abruptly still plays back.
+  std::fflush(file_);
+}
+
+void FrameInputReader::Reset() {
+  down_.fill(false);
+  pointerX_ = pointerY_ = -100000;
+}
+
+std::vector<recording::Event> FrameInputReader::Read(std::uint8_t uploadOutcome) {
+  using recording::Event;
+  using recording::EventKind;
+  std::vector<Event> events;
   // Keys: what the engine holds now against the last frame, as presses and
   // releases that give back the same clicks and held keys.
   for (int code = 1; code < 256; ++code) {
     const bool click = iKeyClick(code), down = iKeyDown(code);
     if (click) {
-      if (down_[code]) std::fprintf(file_, "%ld release %d\n", frame_, code);
-      std::fprintf(file_, "%ld press %d\n", frame_, code);
-      if (!down) std::fprintf(file_, "%ld release %d\n", frame_, code);
+      if (down_[code]) events.push_back({EventKind::Release, code, 0});
+      events.push_back({EventKind::Press, code, 0});
+      if (!down) events.push_back({EventKind::Release, code, 0});
     } else if (down != down_[code]) {
-      std::fprintf(file_, "%ld %s %d\n", frame_, down ? "press" : "release", code);
+      events.push_back({down ? EventKind::Press : EventKind::Release, code, 0});
     }
     down_[code] = down;
   }
   int x = 0, y = 0;
   GamePointer(x, y);
   if (x != pointerX_ || y != pointerY_) {
-    std::fprintf(file_, "%ld move %d %d\n", frame_, x, y);
+    events.push_back({EventKind::Move, x, y});
     pointerX_ = x;
     pointerY_ = y;
   }
-  if (iMouseButtonClick(0)) std::fprintf(file_, "%ld click\n", frame_);
-  // Kept on disk frame by frame: a run that ends abruptly still plays back.
-  std::fflush(file_);
+  if (iMouseButtonClick(0)) events.push_back({EventKind::Click, 0, 0});
+  if (uploadOutcome != 0) events.push_back({EventKind::Upload, uploadOutcome, 0});
+  return events;
+}
+
+void RunRecorder::Start(std::uint32_t seed, Language language) {
+  recording::Header header;
+  header.seed = seed;
+  header.language = language == Language::English ? 1 : 0;
+  header.settings = EncodeSettings(Settings);
+  header.records = EncodeRecords(Records);
+  writer_.Start(header);
+  input_.Reset();
+  lastClock_ = HostFrameClockMicros();
+}
+
+void RunRecorder::Frame(std::uint8_t uploadOutcome) {
+  if (!writer_.Started()) return;
+  // A run longer than any checker replays is of no use to it: it stops here.
+  if (writer_.Frames() >= recording::Limits{}.maxFrames) {
+    Stop();
+    return;
+  }
+  if (GameState == gsSendScoreConfirm) writer_.Mark();
+  const std::int64_t clock = HostFrameClockMicros();
+  writer_.AddFrame(clock - lastClock_, input_.Read(uploadOutcome));
+  lastClock_ = clock;
+}
+
+DemoHeader DemoHeaderOf(const recording::Header& header, std::int64_t frames) {
+  DemoHeader demo;
+  demo.seed = header.seed;
+  demo.language = header.language == 1 ? Language::English : Language::Russian;
+  demo.settings = header.settings;
+  demo.records = header.records;
+  demo.frames = static_cast<long>(frames);
+  return demo;
 }
 
 void DemoRecorder::Finish() {
@@ -180,4 +237,46 @@ void DemoRecorder::Finish() {
   std::fprintf(file_, "#demo frames %ld\n", frame_);
   std::fclose(file_);
   file_ = nullptr;
+}
+
+bool LoadRecording(const std::string& path, DemoHeader& header, std::vector<recording::Frame>& frames,
+                   std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read recording " + path;
+    return false;
+  }
+  recording::Limits limits;
+  std::string bytes;
+  bytes.resize(limits.maxCompressed + 1);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  recording::Header head;
+  std::int64_t count = 0;
+  frames.clear();
+  if (!recording::Read(bytes, limits, head, count,
+                       [&](const recording::Frame& frame) {
+                         frames.push_back(frame);
+                         return true;
+                       },
+                       error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  header = DemoHeaderOf(head, count);
+  return true;
+}
+
+void ApplyRecordedFrame(const recording::Frame& frame, std::int64_t& clockMicros) {
+  for (const recording::Event& e : frame.events) {
+    switch (e.kind) {
+      case recording::EventKind::Press: EngineKeyPress(e.a); break;
+      case recording::EventKind::Release: EngineKeyRelease(e.a); break;
+      case recording::EventKind::Move: EngineMouseMove(e.a, e.b); break;
+      case recording::EventKind::Click: EngineMouseClick(0); break;
+      case recording::EventKind::Upload: UploadThread->InjectResult(static_cast<UploadOutcome>(e.a)); break;
+    }
+  }
+  clockMicros += frame.clockStep;
+  EngineSetFrameClock(clockMicros);
 }

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/texts.h"
+#include "online/recording.h"
 
 struct DemoHeader {
   int version = 1;
@@ -30,6 +32,56 @@ std::string DemoStateCheck();
 // cannot be read or a header line is damaged or missing.
 bool ReadDemoHeader(const std::string& path, DemoHeader& header, std::string& error);
 
+// What changed in the input the engine holds since the last frame read (after
+// the window events and before the frame runs): presses and releases that give
+// back the same clicks and held keys, the pointer as the game reads it, a
+// click. Also the outcome of a score upload the game takes up this frame.
+class FrameInputReader {
+ public:
+  void Reset();
+  std::vector<recording::Event> Read(std::uint8_t uploadOutcome);
+
+ private:
+  std::array<bool, 256> down_{};
+  int pointerX_ = -100000, pointerY_ = -100000;
+};
+
+// Keeps the whole run in memory in the compact binary form, from the first
+// frame on: what a new high score sends to the server for checking.
+class RunRecorder {
+ public:
+  void Start(std::uint32_t seed, Language language);
+  // One frame: the clock step and what changed (the host's frame observer).
+  void Frame(std::uint8_t uploadOutcome);
+  void Stop() { writer_ = recording::Writer{}; }
+  bool Recording() const { return writer_.Started(); }
+  std::int64_t Frames() const { return writer_.Frames(); }
+  // The compressed recording of every frame begun so far.
+  std::vector<std::uint8_t> Finish() const { return writer_.Finish(); }
+  // The recording up to the start of the last frame that began with the
+  // question whether to send the score: it replays to that question, with the
+  // record entered, and no further (a yes there starts the upload).
+  std::vector<std::uint8_t> FinishAtSendQuestion() const { return writer_.FinishAtMark(); }
+
+ private:
+  recording::Writer writer_;
+  FrameInputReader input_;
+  std::int64_t lastClock_ = 0;
+};
+
+// The demo header of a compact recording.
+DemoHeader DemoHeaderOf(const recording::Header& header, std::int64_t frames);
+
+// Reads a compact recording file whole (its frames kept in order); false with
+// a message when it cannot be read or is not a sound recording.
+bool LoadRecording(const std::string& path, DemoHeader& header, std::vector<recording::Frame>& frames,
+                   std::string& error);
+
+// Hands one recorded frame to the engine before the frame runs: its input,
+// the outcome of a score upload, and its clock (`clockMicros` is the running
+// sum of the steps).
+void ApplyRecordedFrame(const recording::Frame& frame, std::int64_t& clockMicros);
+
 // Records the running game: the input the engine holds at each frame (after
 // the window events and before the frame runs) and the frame's clock step.
 // The host must run with its frame clock (HostOptions::frameClock) so every
@@ -41,7 +93,7 @@ class DemoRecorder {
   // cannot be written.
   bool Start(const std::string& path, std::uint32_t seed, Language language);
   // One frame's lines (the host's frame observer).
-  void Frame();
+  void Frame(std::uint8_t uploadOutcome = 0);
   // Writes the frame count and closes the file.
   void Finish();
   bool Recording() const { return file_ != nullptr; }
@@ -50,6 +102,5 @@ class DemoRecorder {
   std::FILE* file_ = nullptr;
   long frame_ = 0;
   std::int64_t lastClock_ = 0;
-  std::array<bool, 256> down_{};
-  int pointerX_ = -100000, pointerY_ = -100000;
+  FrameInputReader input_;
 };

@@ -2,22 +2,50 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/demo.h"
 #include "core/globals.h"
 #include "core/texts.h"
+#include "data/data_dir.h"
 #include "data/preferences.h"
 #include "data/restart.h"
+#include "data/settings.h"
 #include "engine/gamepad.h"
 #include "hero/hero.h"
 #include "platform/platform.h"
+#include "online/upload.h"
 #include "world/game.h"
 
 namespace {
 
 LaunchOptions gLaunch;
 DemoRecorder gRecorder;
+RunRecorder gRunRecorder;
+
+// --watch: the recording shown and how far it has played.
+DemoHeader gWatchHeader;
+std::vector<recording::Frame> gWatchFrames;
+std::size_t gWatchNext = 0;
+std::int64_t gWatchClock = 0;
+std::string gWatchDataDir;
+
+void WatchFrame() {
+  if (gWatchNext < gWatchFrames.size()) {
+    ApplyRecordedFrame(gWatchFrames[gWatchNext++], gWatchClock);
+    if (gWatchNext == gWatchFrames.size()) std::cerr << "grimvale: the recording has ended; close the window\n";
+  }
+}
+
+// At each frame's start, after the window events: a score upload's outcome
+// that came in is taken up now, and the frame's input and clock are recorded.
+void RecordFrame() {
+  const auto outcome = static_cast<std::uint8_t>(UploadThread->LatchResult());
+  gRecorder.Frame(outcome);
+  gRunRecorder.Frame(outcome);
+}
 
 }  // namespace
 
@@ -37,6 +65,9 @@ bool ParseLaunchOptions(int argc, char** argv, std::string& error) {
       }
     } else if (opt == "--record" && hasValue) {
       gLaunch.recordPath = argv[++i];
+    } else if (opt == "--watch" && hasValue) {
+      gLaunch.watchPath = argv[++i];
+      if (!LoadRecording(gLaunch.watchPath, gWatchHeader, gWatchFrames, error)) return false;
     } else if (opt == "--scale" && hasValue) {
       const std::string value = argv[++i];
       if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
@@ -45,11 +76,18 @@ bool ParseLaunchOptions(int argc, char** argv, std::string& error) {
       }
       gLaunch.scale = value[0] - '0';
     } else {
-      error = "unknown option " + opt + " (options: --lang ru|en, --record FILE, --scale 1..4)";
+      error = "unknown option " + opt + " (options: --lang ru|en, --record FILE, --watch FILE, --scale 1..4)";
       return false;
     }
   }
   if (gLaunch.scale < 0 || gLaunch.scale > 4) gLaunch.scale = 0;
+  if (!gLaunch.watchPath.empty()) {
+    if (!gLaunch.recordPath.empty()) {
+      error = "--watch shows a recording and records nothing: leave out --record";
+      return false;
+    }
+    language = gWatchHeader.language;
+  }
   SetLanguage(language);
   // A self-restart starts the program without arguments: it keeps the language
   // and the scale through the environment.
@@ -58,32 +96,74 @@ bool ParseLaunchOptions(int argc, char** argv, std::string& error) {
   return true;
 }
 
+bool LaunchPrepareWatchData(std::string& error) {
+  if (gLaunch.watchPath.empty()) return true;
+  gWatchDataDir = PlatformMakeTempFolder("grimvale-watch-");
+  if (gWatchDataDir.empty()) {
+    error = "cannot make a data folder for watching";
+    return false;
+  }
+  SetDataDir(gWatchDataDir);
+  if (!WriteSettings(DecodeSettings(gWatchHeader.settings)) || !WriteRecords(DecodeRecords(gWatchHeader.records))) {
+    error = "cannot write the recording's settings into " + gWatchDataDir;
+    return false;
+  }
+  return true;
+}
+
 void LaunchAdjustHost(HostOptions& options) {
-  if (!gLaunch.recordPath.empty()) options.frameClock = true;
+  // Every run is recorded: its clock reads one value all through a frame.
+  options.frameClock = true;
+  options.playback = !gLaunch.watchPath.empty();
   // The command line's scale, else the one the player's preferences keep.
   options.windowScale = gLaunch.scale > 0 ? gLaunch.scale : PeekPreferredWindowScale();
 }
 
 void LaunchStarted() {
   InstallGamepadContext();
-  if (gLaunch.recordPath.empty()) return;
-  if (RestoredRun()) {
-    std::cerr << "grimvale: this run continues a saved game; its demo will not play back the same\n";
+  if (!gLaunch.watchPath.empty()) {
+    // The run starts as the recorded one did: its table, settings and seed,
+    // then its frames; uploads reach no server.
+    Settings = DecodeSettings(gWatchHeader.settings);
+    Records = DecodeRecords(gWatchHeader.records);
+    RandomSeed(gWatchHeader.seed);
+    UploadThread->SetReplay(true);
+    HostSetFrameObserver(WatchFrame);
+    return;
   }
-  // A seed of our own after the form's, as the runner's --seed does.
+  // A seed of our own after the form's, as the runner's --seed does: the
+  // recordings start from it.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto seed = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
   RandomSeed(seed);
-  if (!gRecorder.Start(gLaunch.recordPath, seed, CurrentLanguage())) {
-    std::cerr << "grimvale: cannot write the demo " << gLaunch.recordPath << "\n";
-    return;
+  UploadThread->SetLatching(true);
+  // A run that continues a saved game cannot be replayed from its start: its
+  // scores go without a recording.
+  if (!RestoredRun()) {
+    gRunRecorder.Start(seed, CurrentLanguage());
+    SetRecordingSource([] { return gRunRecorder.FinishAtSendQuestion(); });
   }
-  HostSetFrameObserver([] { gRecorder.Frame(); });
+  if (!gLaunch.recordPath.empty()) {
+    if (RestoredRun()) {
+      std::cerr << "grimvale: this run continues a saved game; its demo will not play back the same\n";
+    }
+    if (!gRecorder.Start(gLaunch.recordPath, seed, CurrentLanguage())) {
+      std::cerr << "grimvale: cannot write the demo " << gLaunch.recordPath << "\n";
+    }
+  }
+  HostSetFrameObserver(RecordFrame);
 }
 
 void LaunchEnded() {
   HostSetFrameObserver(nullptr);
+  SetRecordingSource(nullptr);
+  gRunRecorder.Stop();
   gRecorder.Finish();
+  if (!gWatchDataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(gWatchDataDir, ec);
+    gWatchDataDir.clear();
+  }
 }
 
 void InstallGamepadContext() {

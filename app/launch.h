@@ -4,6 +4,9 @@
 //                    when neither says otherwise
 //   --record FILE    records the run as a demo (see app/demo.h)
 //   --scale N        the window at N times 800 x 600, 1 to 4
+//   --watch FILE     shows a recorded run (a score's recording, a demo the
+//                    score page hands out) in the window, on a data folder
+//                    of its own that goes with the run
 // The language and the scale are handed to the copy a self-restart starts
 // through the environment; a recording ends with the program.
 #pragma once
@@ -14,6 +17,7 @@
 
 struct LaunchOptions {
   std::string recordPath;
+  std::string watchPath;
   int scale = 0;  // 0: chosen from the desktop
 };
 
@@ -21,6 +25,11 @@ struct LaunchOptions {
 // bad option.
 bool ParseLaunchOptions(int argc, char** argv, std::string& error);
 const LaunchOptions& Launch();
+
+// With --watch: a fresh data folder holding the recording's settings and
+// high-score table, used instead of the player's (whose files a watched run
+// must never touch). False, with a message, when it cannot be made.
+bool LaunchPrepareWatchData(std::string& error);
 
 // The entry's three hooks: before the host starts, after the main form was
 // created, after the message loop.

@@ -31,7 +31,7 @@ std::string DefaultDataDir(const std::string& option) {
 void PrintHelp(std::ostream& out) {
   const std::string defaultDir = DefaultDataDir("");
   out << "Usage: grimvale [--data-dir DIR] [--lang ru|en] [--scale N] [--record FILE]\n"
-         "                [--help] [--version]\n"
+         "                [--watch FILE] [--help] [--version]\n"
          "A dark-fantasy side-scroller: walk east, fight monsters, beat the bosses.\n"
          "The game's texts are in Russian.\n"
          "\n"
@@ -43,6 +43,7 @@ void PrintHelp(std::ostream& out) {
          "  --lang ru|en    the language of the texts (also GRIMVALE_LANG; Russian by default)\n"
          "  --scale N       the window at N times 800 x 600, N from 1 to 4\n"
          "  --record FILE   record the game as a demo for grimvale-headless --demo\n"
+         "  --watch FILE    show a recorded game (a score's .demo from the score page)\n"
          "  --help          show this help and exit\n"
          "  --version       show the version and exit\n"
          "\n"
@@ -98,6 +99,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetDataDir(dataDir);
+  if (!LaunchPrepareWatchData(error)) {
+    std::cerr << "grimvale: " << error << "\n";
+    return 1;
+  }
   HostEndOnSignals();
   return GrimvaleMain();
 }

@@ -260,7 +260,7 @@ void ApplyHero(THero& hero, const HeroRecord& r) {
 void ApplyObstacles(const std::vector<ObstacleRecord>& records) {
   for (auto& thing : Game->FirstPlaneThings) {
     iSpriteDestroy(thing->Sprite);
-    if (auto* fire = dynamic_cast<TFire*>(thing.get())) iSpriteDestroy(fire->FlameSprite);
+    if (auto* fire = AsFire(thing.get())) iSpriteDestroy(fire->FlameSprite);
   }
   Game->FirstPlaneThings.clear();
   for (const ObstacleRecord& r : records) {
@@ -272,7 +272,7 @@ void ApplyObstacles(const std::vector<ObstacleRecord>& records) {
     thing.Y = r.y;
     iSpriteLocationSet(thing.Sprite, r.at);
     // The flames stand on the logs as the fire's set-up puts them.
-    if (auto* fire = dynamic_cast<TFire*>(&thing)) iSpriteLocationSet(fire->FlameSprite, {r.at.x - 0.1f, r.at.y + 1.0f});
+    if (auto* fire = AsFire(&thing)) iSpriteLocationSet(fire->FlameSprite, {r.at.x - 0.1f, r.at.y + 1.0f});
   }
 }
 

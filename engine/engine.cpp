@@ -91,6 +91,7 @@ void DestroyAllObjects() {
   for (auto& [handle, sound] : st.sounds) StopChannel(sound);
   ChannelOwners().clear();
   st.sprites.clear();
+  st.spriteIndex.clear();
   st.textures.clear();
   st.fonts.clear();
   st.sounds.clear();
@@ -181,12 +182,15 @@ iHandle iSpriteCreate(const char* mesh, iHandle) {
   Sprite sprite;
   sprite.quad = LoadMesh(SafeText(mesh));
   iHandle handle = NewHandle();
-  State().sprites.emplace(handle, sprite);
+  EngineState& st = State();
+  Sprite* stored = &st.sprites.emplace(handle, sprite).first->second;
+  if (st.spriteIndex.size() <= static_cast<std::size_t>(handle)) st.spriteIndex.resize(handle + 1, nullptr);
+  st.spriteIndex[static_cast<std::size_t>(handle)] = stored;
   return handle;
 }
 
 void iSpriteTextureSet(iHandle sprite, iHandle texture) {
-  if (Sprite* s = Find(State().sprites, sprite); s && s->texture != texture) {
+  if (Sprite* s = FindSprite(sprite); s && s->texture != texture) {
     s->texture = texture;
     SpriteChanged(*s);
   }
@@ -196,14 +200,14 @@ void iSpriteTextureSwap(iHandle sprite, iHandle texture) {
   // The game swaps in pairs (the picture showing, then the new one). A call
   // with the picture already showing leaves it on; any other puts that one on,
   // so a pair, or a lone call, always ends with the new picture showing.
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || s->texture == texture) return;
   s->texture = texture;
   SpriteChanged(*s);
 }
 
 void iSpriteLocationSet(iHandle sprite, iVector2 location) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || (s->location.x == location.x && s->location.y == location.y)) return;
   s->location = location;
   SpriteChanged(*s);
@@ -212,26 +216,26 @@ void iSpriteLocationSet(iHandle sprite, iVector2 location) {
 void iSpriteLocation(iHandle sprite, iVector2& location) { location = iSpriteLocation(sprite); }
 
 iVector2 iSpriteLocation(iHandle sprite) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   return s ? s->location : iVector2{};
 }
 
 void iSpriteScaleSet(iHandle sprite, iVector2 scale) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || (s->scale.x == scale.x && s->scale.y == scale.y)) return;
   s->scale = scale;
   SpriteChanged(*s);
 }
 
 void iSpriteOrientationSet(iHandle sprite, float degrees) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || s->orientation == degrees) return;
   s->orientation = degrees;
   SpriteChanged(*s);
 }
 
 void iSpriteColorSet(iHandle sprite, float r, float g, float b, float a) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || (s->r == r && s->g == g && s->b == b && s->a == a)) return;
   s->r = r;
   s->g = g;
@@ -241,7 +245,7 @@ void iSpriteColorSet(iHandle sprite, float r, float g, float b, float a) {
 }
 
 void iSpritePrioritySet(iHandle sprite, int priority) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || (s->prioritySet && s->priority == priority)) return;
   s->priority = priority;
   s->prioritySet = true;
@@ -249,26 +253,29 @@ void iSpritePrioritySet(iHandle sprite, int priority) {
 }
 
 void iSpriteShow(iHandle sprite) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || s->visible) return;
   s->visible = true;
   SpriteChanged(*s);
 }
 
 void iSpriteHide(iHandle sprite) {
-  Sprite* s = Find(State().sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s || !s->visible) return;
   SpriteChanged(*s);
   s->visible = false;
 }
 
 void iSpriteDestroy(iHandle sprite) {
-  if (Sprite* s = Find(State().sprites, sprite)) SpriteChanged(*s);
+  if (Sprite* s = FindSprite(sprite)) {
+    SpriteChanged(*s);
+    State().spriteIndex[static_cast<std::size_t>(sprite)] = nullptr;
+  }
   State().sprites.erase(sprite);
 }
 
 void iSpriteRender(iHandle sprite, int mode) {
-  if (mode != -1 || !Find(State().sprites, sprite)) return;
+  if (mode != -1 || !FindSprite(sprite)) return;
   RenderTarget* target = WindowTarget();
   if (!target) return;
   DrawSpriteAlone(*target, sprite);
@@ -511,7 +518,7 @@ void iParticleEmitterDestroy(iHandle emitter) { State().emitters.erase(emitter);
 SpriteInfo EngineSpriteInfo(iHandle sprite) {
   SpriteInfo info;
   EngineState& st = State();
-  Sprite* s = Find(st.sprites, sprite);
+  Sprite* s = FindSprite(sprite);
   if (!s) return info;
   info.exists = true;
   info.visible = s->visible;

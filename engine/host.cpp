@@ -59,6 +59,10 @@ struct Host {
   // The frame clock: one value per frame, in microseconds after timeBase.
   bool manualClock = false;
   std::int64_t clockMicros = 0;
+  // The clock's reading while it stands still (a frame clock, a headless
+  // frame): worked out once, not at every read. Cleared by every change above.
+  bool nowKnown = false;
+  GameTime now = 0;
   std::function<void()> frameObserver;
   // With the frame clock the system pointer is read once per frame too.
   bool framePointer = false;
@@ -455,6 +459,15 @@ void ProcessEvents() {
   if (!h.sdlVideo) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (h.options.playback) {
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        HostCloseMainWindow();
+      } else if (event.type == SDL_WINDOWEVENT) {
+        State().sceneChanged = true;
+      }
+      continue;
+    }
     switch (event.type) {
       case SDL_QUIT:
         DispatchWindowEvent(PendingWindowEvent::Close);
@@ -578,6 +591,7 @@ void HostInit(const HostOptions& options) {
   h.framesSinceBase = 0;
   h.manualClock = false;
   h.clockMicros = 0;
+  h.nowKnown = false;
   h.frameObserver = nullptr;
   h.framePointer = false;
   h.counterBase = SDL_GetPerformanceCounter();
@@ -734,10 +748,17 @@ void iExit() { H().exitRequested = true; }
 // --- Clock ---------------------------------------------------------------------------------------
 GameTime iSystemTimer() {
   Host& h = H();
+  if (h.nowKnown) return h.now;
   if (h.manualClock || (h.options.frameClock && !h.options.headless)) {
-    return h.timeBase + static_cast<GameTime>(h.clockMicros) / 1000000;
+    h.now = h.timeBase + static_cast<GameTime>(h.clockMicros) / 1000000;
+    h.nowKnown = true;
+    return h.now;
   }
-  if (h.options.headless) return h.timeBase + static_cast<GameTime>(h.framesSinceBase) / 60;
+  if (h.options.headless) {
+    h.now = h.timeBase + static_cast<GameTime>(h.framesSinceBase) / 60;
+    h.nowKnown = true;
+    return h.now;
+  }
   const Uint64 elapsed = SDL_GetPerformanceCounter() - h.counterBase;
   return h.timeBase + static_cast<GameTime>(elapsed) / static_cast<GameTime>(SDL_GetPerformanceFrequency());
 }
@@ -747,6 +768,7 @@ void EngineSetTime(GameTime seconds) {
   h.timeBase = seconds;
   h.framesSinceBase = 0;
   h.clockMicros = 0;
+  h.nowKnown = false;
   h.counterBase = SDL_GetPerformanceCounter();
   State().lastParticleStep = seconds;
 }
@@ -763,10 +785,11 @@ bool HostRunFrame() {
   if (h.options.frameClock && !h.options.headless && !h.manualClock) {
     const auto elapsed = static_cast<unsigned __int128>(SDL_GetPerformanceCounter() - h.counterBase);
     h.clockMicros = static_cast<std::int64_t>(elapsed * 1000000u / SDL_GetPerformanceFrequency());
+    h.nowKnown = false;
   }
   ProcessEvents();
   GamepadStep();
-  if (h.options.frameClock && h.sdlVideo) {
+  if (h.options.frameClock && h.sdlVideo && !h.options.playback) {
     SDL_GetGlobalMouseState(&h.framePointerX, &h.framePointerY);
     h.framePointer = true;
   }
@@ -780,7 +803,7 @@ bool HostRunFrame() {
     auto onRun = h.hooks.onRun;
     if (onRun) onRun();
   }
-  if (!h.audioOpen) MusicAdvanceFrame(1.0 / 60);
+  if (!h.audioOpen && h.options.followSongs) MusicAdvanceFrame(1.0 / 60);
 
   EngineState& st = State();
   if (h.target) {
@@ -805,6 +828,7 @@ bool HostRunFrame() {
 
   if (h.options.headless) {
     h.framesSinceBase++;
+    h.nowKnown = false;
   } else {
     // Bolts and missiles move per frame: never run faster than the cap.
     const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -830,6 +854,7 @@ void EngineSetFrameClock(std::int64_t microseconds) {
   Host& h = H();
   h.manualClock = true;
   h.clockMicros = microseconds;
+  h.nowKnown = false;
 }
 
 void HostMessageLoop() {
@@ -952,6 +977,13 @@ void HostSetWindowState(WindowState state) {
 
 bool HostSystemPointer(int& x, int& y) {
   Host& h = H();
+  if (h.options.playback && h.window) {
+    // The recorded pointer, in window pixels, over the window as it lies now.
+    const HostRect window = HostWindowRect();
+    x = window.left + static_cast<int>(State().mouseX) * window.width / kScreenW;
+    y = window.top + static_cast<int>(State().mouseY) * window.height / kScreenH;
+    return true;
+  }
   if (!h.sdlVideo) {
     // The scripted pointer, over a window at the top left of the screen.
     x = h.headlessWindow.left + static_cast<int>(State().mouseX);
@@ -969,6 +1001,13 @@ bool HostSystemPointer(int& x, int& y) {
 
 void HostSetSystemPointer(int x, int y) {
   Host& h = H();
+  if (h.options.playback && h.window) {
+    const HostRect window = HostWindowRect();
+    if (window.width > 0 && window.height > 0) {
+      EngineMouseMove((x - window.left) * kScreenW / window.width, (y - window.top) * kScreenH / window.height);
+    }
+    return;
+  }
   if (!h.sdlVideo) {
     EngineMouseMove(x - h.headlessWindow.left, y - h.headlessWindow.top);
     return;

@@ -27,6 +27,15 @@ struct HostOptions {
   // The window shows the 800 x 600 picture this many times enlarged, with
   // sharp pixels (1 to 4); 0 chooses 2 when that fits the desktop, else 1.
   int windowScale = 0;
+  // The window shows a recorded run: the keyboard, the mouse and the gamepad
+  // do not reach the game (the recording's input does, through the engine's
+  // input calls), the pointer the game reads over the window is the recorded
+  // one, and closing the window ends the program at once.
+  bool playback = false;
+  // Headless: follow the songs' positions (the music watch restarts a track
+  // when it wraps) though nobody hears them. A run that only needs the game's
+  // course (checking a score) leaves them still: music never steers a game.
+  bool followSongs = true;
 };
 
 // Sets up the host once per process (SDL, the window hidden until an engine

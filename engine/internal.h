@@ -173,6 +173,10 @@ EngineState& State();
 struct EngineState {
   iHandle nextHandle = 1;
   std::map<iHandle, Sprite> sprites;  // ordered by handle = creation order
+  // The sprites by handle, for the game's many calls a frame: a map's search
+  // costs more than the change it looks up. Kept with `sprites` (map nodes
+  // never move); null where a handle is no live sprite.
+  std::vector<Sprite*> spriteIndex;
   std::map<iHandle, Texture> textures;
   std::map<iHandle, Font> fonts;
   std::map<iHandle, Sound> sounds;
@@ -202,6 +206,13 @@ struct EngineState {
   // last presented frame; prints and particles are compared at the frame's end.
   bool sceneChanged = true;
 };
+
+// The live sprite of a handle, or null.
+inline Sprite* FindSprite(iHandle handle) {
+  const auto& index = State().spriteIndex;
+  return handle > 0 && static_cast<std::size_t>(handle) < index.size() ? index[static_cast<std::size_t>(handle)]
+                                                                       : nullptr;
+}
 
 // Marks the picture as changed when the sprite is on screen.
 inline void SpriteChanged(const Sprite& sprite) {

@@ -20,9 +20,13 @@
 #include <set>
 #include <thread>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <sstream>
 
 #include "engine/internal.h"
+#include "engine/screenshots.h"
 #include "platform/platform.h"
 
 namespace gv {
@@ -1098,12 +1102,14 @@ void DropOffscreenTarget() { gOffscreen.reset(); }
 namespace {
 // libpng reports errors by a long jump back here: nothing in this frame needs
 // cleaning up when it does.
-bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* surface, png_bytepp rows) {
+bool WriteImage(png_structp png, png_infop info, std::FILE* file, int width, int height, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
-  png_set_compression_level(png, Z_NO_COMPRESSION);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
+  // Real compression, with the filters chosen per row: deterministic for the
+  // same pixels, and a fifth of the stored size.
+  png_set_compression_level(png, 6);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
   png_set_bgr(png);                         // ARGB8888 lies in memory as B, G, R, A
@@ -1113,21 +1119,54 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, SDL_Surface* s
   return true;
 }
 
-// An RGB PNG of the 32-bit surface, stored without compression: a screenshot
-// is taken between frames (by the runner, for tests and tools), where even
-// the quickest deflate took most of its time; 1.4 MB on disk cost nothing.
-bool WritePng(SDL_Surface* surface, const std::string& path) {
-  std::FILE* file = PlatformOpenFile(path, "wb");
-  if (!file) return false;
-  std::vector<png_bytep> rows(static_cast<std::size_t>(surface->h));
-  for (int y = 0; y < surface->h; ++y) {
-    rows[static_cast<std::size_t>(y)] = static_cast<png_bytep>(surface->pixels) + y * surface->pitch;
-  }
+// An RGB PNG of 32-bit pixels (`pitch` bytes a row) into an open file, which
+// it closes.
+bool WritePng(std::FILE* file, std::uint8_t* pixels, int width, int height, int pitch) {
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = pixels + y * pitch;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  const bool ok = png && info && WriteImage(png, info, file, surface, rows.data());
+  const bool ok = png && info && WriteImage(png, info, file, width, height, rows.data());
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   return std::fclose(file) == 0 && ok;
+}
+
+// Screenshots queued for the worker: compressing one takes longer than many
+// frames, so the frame path only copies the picture.
+struct ScreenshotQueue {
+  std::mutex mutex;
+  std::condition_variable wake, idle;
+  std::deque<std::pair<std::FILE*, std::vector<std::uint8_t>>> jobs;  // 800 x 600, 4 bytes a pixel
+  bool busy = false;
+  bool failed = false;
+  std::thread worker;
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return !jobs.empty(); });
+      auto job = std::move(jobs.front());
+      jobs.pop_front();
+      busy = true;
+      lock.unlock();
+      const bool ok = WritePng(job.first, job.second.data(), kScreenW, kScreenH, kScreenW * 4);
+      lock.lock();
+      busy = false;
+      failed = failed || !ok;
+      if (jobs.empty()) idle.notify_all();
+    }
+  }
+};
+
+ScreenshotQueue& Screenshots() {
+  // Never destroyed: the worker waits for jobs for the life of the process.
+  static ScreenshotQueue* queue = [] {
+    auto* q = new ScreenshotQueue;
+    q->worker = std::thread([q] { q->Run(); });
+    q->worker.detach();
+    return q;
+  }();
+  return *queue;
 }
 
 // Draws the scene offscreen; the surface stays the renderer's.
@@ -1143,7 +1182,35 @@ SDL_Surface* RenderOffscreen() {
 bool EngineSaveScreenshot(const std::string& pngPath) {
   SDL_Surface* surface = RenderOffscreen();
   if (!surface) return false;
-  return WritePng(surface, pngPath);
+  std::FILE* file = PlatformOpenFile(pngPath, "wb");
+  if (!file) return false;
+  return WritePng(file, static_cast<std::uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch);
+}
+
+bool EngineQueueScreenshot(const std::string& pngPath) {
+  SDL_Surface* surface = RenderOffscreen();
+  if (!surface || surface->w != kScreenW || surface->h != kScreenH) return false;
+  std::FILE* file = PlatformOpenFile(pngPath, "wb");
+  if (!file) return false;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kScreenW) * kScreenH * 4);
+  for (int y = 0; y < kScreenH; ++y) {
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * kScreenW * 4,
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch, kScreenW * 4);
+  }
+  ScreenshotQueue& queue = Screenshots();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  queue.jobs.emplace_back(file, std::move(pixels));
+  queue.wake.notify_one();
+  return true;
+}
+
+bool EngineFinishScreenshots() {
+  ScreenshotQueue& queue = Screenshots();
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  queue.idle.wait(lock, [&] { return queue.jobs.empty() && !queue.busy; });
+  const bool ok = !queue.failed;
+  queue.failed = false;
+  return ok;
 }
 
 bool EngineRenderPixels(std::vector<std::uint32_t>& pixels) {

@@ -812,8 +812,10 @@ void CheckNewRecord() {
 
 void StartScoreUpload() {
   // The run gets its own copies: the game thread goes on owning the score, the
-  // name and the live country while the request is on its way.
-  UploadThread->Start(ScoreServer, Game ? Game->Score : 0, RecordEntry->EntryName, Settings.country.str());
+  // name and the live country while the request is on its way. The recording
+  // of the game goes along, for the server to check the score by.
+  UploadThread->Start(ScoreServer, Game ? Game->Score : 0, RecordEntry->EntryName, Settings.country.str(),
+                      CurrentRecording());
 }
 
 void FinishScoreUpload() {

@@ -18,6 +18,14 @@ inline constexpr const char* kProduct = "Grimvale";
 inline constexpr const char* kVersionQuery = "version&prg=Grimvale";
 inline constexpr const char* kUploadQuery = "hs&prg=Grimvale&inf=";
 inline constexpr const char* kTableQuery = "prg=Grimvale&show&type=0";
+// The recording of the game behind an upload, sent after the upload succeeded:
+// POST to kReplayPath with the query "prg=Grimvale&p=" and the value the
+// version query handed out for that upload (percent-escaped), the body the
+// compressed recording (online/recording.h) as application/octet-stream. The
+// server answers "OK" once it has taken the recording for checking.
+inline constexpr const char* kReplayPath = "/cgi/replay.pl";
+inline constexpr const char* kReplayQuery = "prg=Grimvale&p=";
+inline constexpr std::size_t kMaxReplayBytes = 4u << 20;
 
 // Added (mod 256) to every byte of the name and the country. With 93 the
 // letters the game can type (code page 866 capitals, 0x80..0x9F) never turn
@@ -79,5 +87,10 @@ inline std::string UploadUrl(const std::string& server, const std::string& lette
 inline std::string TableUrl(const std::string& server) { return server + kPath + "?" + kTableQuery; }
 // The game's own page on the server, where its web shortcuts lead.
 inline std::string HomeUrl(const std::string& server) { return server + "/"; }
+// `escapedToken`: the handed-out value with every byte outside [A-Za-z0-9-._~]
+// percent-escaped.
+inline std::string ReplayUrl(const std::string& server, const std::string& escapedToken) {
+  return server + kReplayPath + "?" + kReplayQuery + escapedToken;
+}
 
 }  // namespace score_scheme

@@ -41,11 +41,23 @@ void InitCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// One GET; true with the body when the server answered with a 2xx status.
-bool Get(const std::string& url, const UploadRequest& request, const std::atomic<bool>* cancel, std::string& out) {
+// One GET, or a POST of `post` when given; true with the body when the server
+// answered with a 2xx status.
+bool Get(const std::string& url, const UploadRequest& request, const std::atomic<bool>* cancel, std::string& out,
+         const std::vector<std::uint8_t>* post = nullptr) {
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return false;
   Body body;
+  curl_slist* headers = nullptr;
+  if (post != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->size()));
+    headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
+    // No "Expect: 100-continue" round trip: the body is small.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -62,6 +74,7 @@ bool Get(const std::string& url, const UploadRequest& request, const std::atomic
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
   if (code != CURLE_OK || body.overflow || status < 200 || status > 299) return false;
   out = std::move(body.text);
   return true;
@@ -69,7 +82,32 @@ bool Get(const std::string& url, const UploadRequest& request, const std::atomic
 
 bool StartsWithOk(const std::string& reply) { return reply.compare(0, 2, "OK") == 0; }
 
+std::function<std::vector<std::uint8_t>()> gRecordingSource;
+
 }  // namespace
+
+void SetRecordingSource(std::function<std::vector<std::uint8_t>()> source) { gRecordingSource = std::move(source); }
+
+std::vector<std::uint8_t> CurrentRecording() { return gRecordingSource ? gRecordingSource() : std::vector<std::uint8_t>{}; }
+
+bool PostRecording(const UploadRequest& request, const std::string& handedOut, const std::atomic<bool>* cancel) {
+  if (request.recording.empty() || request.recording.size() > score_scheme::kMaxReplayBytes) return false;
+  std::string escaped;
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  for (unsigned char c : handedOut) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHexDigits[c >> 4];
+      escaped += kHexDigits[c & 15];
+    }
+  }
+  std::string answer;
+  return Get(score_scheme::ReplayUrl(request.server, escaped), request, cancel, answer, &request.recording) &&
+         StartsWithOk(answer);
+}
 
 TConnThrd* UploadThread = &gUploadThread;
 
@@ -87,14 +125,19 @@ UploadOutcome RunUpload(const UploadRequest& request, const std::atomic<bool>* c
   if (!Get(score_scheme::UploadUrl(request.server, letters), request, cancel, answer) || !StartsWithOk(answer)) {
     return UploadOutcome::Failed;
   }
+  // The score is in: the recording only adds the proof, and its loss costs
+  // the player nothing.
+  if (!request.recording.empty()) PostRecording(request, handedOut, cancel);
   return UploadOutcome::Sent;
 }
 
 TConnThrd::~TConnThrd() { Stop(); }
 
-void TConnThrd::Start(std::string server, std::int32_t score, std::string name, std::string country) {
+void TConnThrd::Start(std::string server, std::int32_t score, std::string name, std::string country,
+                      std::vector<std::uint8_t> recording) {
   // A run whose wait dialog was left some other way is superseded.
   Stop();
+  if (replay_) return;
   InitCurlOnce();  // not thread-safe: always on the game thread, before any run
   result_.store(static_cast<std::uint8_t>(UploadOutcome::None));
   cancel_.store(false);
@@ -105,6 +148,7 @@ void TConnThrd::Start(std::string server, std::int32_t score, std::string name, 
   request.country = std::move(country);
   request.connectTimeoutMs = ConnectTimeoutMs;
   request.totalTimeoutMs = TotalTimeoutMs;
+  request.recording = std::move(recording);
   thread_ = std::thread([this, request = std::move(request)] {
     // The lowest priority: the run mostly waits on the network and must never
     // take a frame's time from the game.
@@ -114,7 +158,20 @@ void TConnThrd::Start(std::string server, std::int32_t score, std::string name, 
   });
 }
 
+UploadOutcome TConnThrd::LatchResult() {
+  if (!latching_ || replay_ || latched_ != UploadOutcome::None) return UploadOutcome::None;
+  latched_ = static_cast<UploadOutcome>(
+      result_.exchange(static_cast<std::uint8_t>(UploadOutcome::None), std::memory_order_acq_rel));
+  return latched_;
+}
+
 UploadOutcome TConnThrd::TakeResult() {
+  if (latching_) {
+    const UploadOutcome outcome = latched_;
+    latched_ = UploadOutcome::None;
+    if (outcome != UploadOutcome::None && thread_.joinable()) thread_.join();
+    return outcome;
+  }
   const auto outcome = static_cast<UploadOutcome>(
       result_.exchange(static_cast<std::uint8_t>(UploadOutcome::None), std::memory_order_acq_rel));
   if (outcome != UploadOutcome::None && thread_.joinable()) thread_.join();
@@ -125,4 +182,5 @@ void TConnThrd::Stop() {
   cancel_.store(true);
   if (thread_.joinable()) thread_.join();
   result_.store(static_cast<std::uint8_t>(UploadOutcome::None));
+  latched_ = UploadOutcome::None;
 }

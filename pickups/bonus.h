@@ -7,9 +7,14 @@
 #include "engine/engine.h"
 #include "core/globals.h"
 
+class TSoul;
+
 class TBonus {
  public:
   virtual ~TBonus() = default;
+  // The soul among the bonuses, itself; null for the others (a virtual call,
+  // no type-name compares).
+  virtual TSoul* AsSoulBonus() { return nullptr; }
 
   iHandle Sprite = 0;
   std::int32_t X = 0, Y = 0;
@@ -47,9 +52,13 @@ class TSoul final : public TBonus {
   iHandle Emitter = 0;
 
   std::uint8_t Kind() const override { return 6; }
+  TSoul* AsSoulBonus() override { return this; }
   void Setup() override;
   void Step();
 };
+
+// The soul among the bonuses, or null.
+inline TSoul* AsSoul(TBonus* bonus) { return bonus ? bonus->AsSoulBonus() : nullptr; }
 
 // Makes a bonus of a kind number (1..5), not yet set up.
 TBonus* NewBonus(std::uint8_t kind);

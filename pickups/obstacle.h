@@ -6,9 +6,14 @@
 #include "engine/engine.h"
 #include "core/globals.h"
 
+class TFire;
+
 class TFirstPlaneThing {
  public:
   virtual ~TFirstPlaneThing() = default;
+  // The fire among the obstacles, itself; null for the others. A virtual
+  // call where a dynamic_cast would compare type names on every frame.
+  virtual TFire* AsFireThing() { return nullptr; }
 
   iHandle Sprite = 0;  // for a fire, the logs
   std::int32_t X = 0, Y = 0;
@@ -47,8 +52,12 @@ class TFire final : public TFirstPlaneThing {
 
   void Setup() override;
   std::uint8_t KindNumber() const override { return 4; }
+  TFire* AsFireThing() override { return this; }
   void Step();
 };
+
+// The fire among the obstacles, or null.
+inline TFire* AsFire(TFirstPlaneThing* thing) { return thing ? thing->AsFireThing() : nullptr; }
 
 // Extra room, in x only, kept around the obstacles already placed when one of
 // this kind (1..4) looks for its place.

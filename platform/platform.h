@@ -59,6 +59,9 @@ bool PlatformStartProgram(const std::string& program, const std::vector<std::str
 // with all it had. Windows cannot replace a process: the program starts beside
 // this one (true when it did), and the caller ends this one.
 bool PlatformReplaceProcess(const std::string& program, const std::vector<std::string>& args);
+// A new folder of the system's temporary files that only this user can open,
+// named `prefix` and a random part; "" when none could be made.
+std::string PlatformMakeTempFolder(const std::string& prefix);
 // Collects the programs started above that have ended (no zombies left).
 void PlatformReapChildren();
 // Opens a file or an address with the desktop's handler for it.

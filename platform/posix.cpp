@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/platform.h"
@@ -172,6 +173,13 @@ bool PlatformReplaceProcess(const std::string& program, const std::vector<std::s
   }
   execv(program.c_str(), argv.data());
   return false;
+}
+
+std::string PlatformMakeTempFolder(const std::string& prefix) {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / (prefix + "XXXXXX")).string();
+  if (ec || mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
 }
 
 void PlatformReapChildren() {

@@ -250,6 +250,25 @@ bool PlatformReplaceProcess(const std::string& program, const std::vector<std::s
   return PlatformStartProgram(program, args, false);
 }
 
+std::string PlatformMakeTempFolder(const std::string& prefix) {
+  wchar_t base[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, base);
+  if (n == 0 || n > MAX_PATH) return {};
+  // CreateDirectoryW refuses a name that is taken: a few random names are
+  // tried. The folder inherits the user's own temporary folder's access.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    LARGE_INTEGER tick{};
+    QueryPerformanceCounter(&tick);
+    const std::wstring name = std::wstring(base, n) + Wide(prefix) +
+                              std::to_wstring((static_cast<unsigned long long>(tick.QuadPart) ^
+                                               (static_cast<unsigned long long>(GetCurrentProcessId()) << 32)) %
+                                              1000000007ULL);
+    if (CreateDirectoryW(name.c_str(), nullptr)) return Utf8(name);
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  return {};
+}
+
 // A started program leaves nothing to collect on Windows: its handles were
 // closed at its start.
 void PlatformReapChildren() {}

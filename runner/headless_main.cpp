@@ -13,6 +13,7 @@
 
 #include "engine/host.h"
 #include "engine/observe.h"
+#include "engine/screenshots.h"
 #include "app/demo.h"
 #include "core/globals.h"
 #include "app/launch.h"
@@ -20,6 +21,7 @@
 #include "app/shell.h"
 #include "core/texts.h"
 #include "data/settings.h"
+#include "online/upload.h"
 #include "runner/state_dump.h"
 #include "world/game.h"
 #include "platform/platform.h"
@@ -27,7 +29,7 @@
 namespace {
 
 struct Action {
-  enum Kind { Press, Release, Tap, Move, Click, Clock, Check, Window, Screenshot, Dump } kind = Press;
+  enum Kind { Press, Release, Tap, Move, Click, Clock, Check, Upload, Window, Screenshot, Dump } kind = Press;
   int a = 0, b = 0;
   long long micros = 0;  // the clock step
   std::string file;
@@ -43,7 +45,9 @@ struct RunOptions {
   std::map<long, std::vector<Action>> actions;  // by frame, in file order
   bool haveDemo = false;
   DemoHeader demo;
+  std::vector<recording::Frame> recorded;  // a compact recording's frames
   bool timedemo = false;
+  std::string saveRecording;  // --save-recording: the run in the compact form
   bool haveLanguage = false;
   Language language = Language::Russian;
 };
@@ -52,7 +56,7 @@ void Usage() {
   std::cerr << "usage: grimvale-headless [--game-dir DIR] [--seed N] [--frames N] [--script FILE]\n"
                "                         [--screenshot F:FILE]... [--dump F:FILE]...\n"
                "                         [--demo FILE [--timedemo]] [--lang ru|en]\n"
-               "                         [--start-level N]\n";
+               "                         [--start-level N] [--save-recording FILE]\n";
 }
 
 bool ParseLong(const std::string& text, long& out) {
@@ -116,6 +120,10 @@ bool LoadScript(const std::string& path, RunOptions& run) {
       std::getline(words >> std::ws, act.file);
       while (!act.file.empty() && (act.file.back() == ' ' || act.file.back() == '\r')) act.file.pop_back();
       ok = !act.file.empty();
+    } else if (verb == "upload") {
+      // The outcome of a score upload the recorded game took up in this frame.
+      act.kind = Action::Upload;
+      ok = static_cast<bool>(words >> act.a) && (act.a == 1 || act.a == 2);
     } else if (verb == "clock") {
       act.kind = Action::Clock;
       ok = static_cast<bool>(words >> act.micros) && act.micros >= 0;
@@ -172,12 +180,25 @@ bool ParseArgs(int argc, char** argv, RunOptions& run) {
     } else if (opt == "--demo") {
       std::string error;
       if (!value(v)) return false;
-      if (!ReadDemoHeader(v, run.demo, error)) {
-        std::cerr << "grimvale-headless: " << error << "\n";
-        return false;
+      std::ifstream probe(v, std::ios::binary);
+      char magic[4] = {};
+      probe.read(magic, 4);
+      if (recording::LooksLikeRecording(std::string_view(magic, static_cast<std::size_t>(probe.gcount())))) {
+        // The game's compact recording (a score's proof, a downloaded .demo).
+        if (!LoadRecording(v, run.demo, run.recorded, error)) {
+          std::cerr << "grimvale-headless: " << error << "\n";
+          return false;
+        }
+      } else {
+        if (!ReadDemoHeader(v, run.demo, error)) {
+          std::cerr << "grimvale-headless: " << error << "\n";
+          return false;
+        }
+        if (!LoadScript(v, run)) return false;
       }
-      if (!LoadScript(v, run)) return false;
       run.haveDemo = true;
+    } else if (opt == "--save-recording") {
+      if (!value(run.saveRecording) || run.saveRecording.empty()) return false;
     } else if (opt == "--timedemo") {
       run.timedemo = true;
     } else if (opt == "--lang") {
@@ -240,9 +261,27 @@ int main(int argc, char** argv) {
   if (run.haveDemo) {
     Settings = DecodeSettings(run.demo.settings);
     Records = DecodeRecords(run.demo.records);
+    // Score uploads reach no server: their outcomes come from the recording.
+    UploadThread->SetReplay(true);
   }
   // After the form's clock seeding, so a run is reproducible.
   if (run.haveSeed) RandomSeed(run.seed);
+  // --save-recording: the game's own recorder watches every frame as the
+  // game's would. A run without a demo's clock steps its clock by whole
+  // microseconds, as a recorded game's does, so the recording replays it.
+  RunRecorder recorder;
+  const bool ownClock = !run.saveRecording.empty() && !run.haveDemo;
+  if (!run.saveRecording.empty()) {
+    if (run.startLevel > 1) {
+      std::cerr << "grimvale-headless: --save-recording records games from their first level\n";
+      return 2;
+    }
+    if (ownClock) EngineSetFrameClock(0);
+    recorder.Start(run.haveSeed ? run.seed : 0, run.haveLanguage ? run.language : CurrentLanguage());
+    if (!run.haveSeed) RandomSeed(0);
+    HostSetFrameObserver([&recorder] { recorder.Frame(static_cast<std::uint8_t>(UploadThread->LatchResult())); });
+    UploadThread->SetLatching(true);
+  }
   GameTime clock = 0;
 
   // --start-level: every game of the run starts at that level. The level is
@@ -258,7 +297,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   std::vector<int> releaseNext;  // taps pressed in the previous frame
-  long long clockMicros = 0;     // the demo's clock
+  std::int64_t clockMicros = 0;    // the demo's clock
   bool diverged = false;
   long framesRun = 0;
   std::vector<std::uint32_t> pixels;
@@ -268,6 +307,9 @@ int main(int argc, char** argv) {
     releaseNext.clear();
     const auto it = run.actions.find(frame);
     std::vector<const Action*> after;  // screenshots and dumps, after the frame ran
+    if (static_cast<std::size_t>(frame) <= run.recorded.size()) {
+      ApplyRecordedFrame(run.recorded[static_cast<std::size_t>(frame - 1)], clockMicros);
+    }
     if (it != run.actions.end()) {
       for (const Action& act : it->second) {
         switch (act.kind) {
@@ -288,6 +330,7 @@ int main(int argc, char** argv) {
             EngineMouseClick(0);
             break;
           case Action::Clock:
+            if (ownClock) break;
             clockMicros += act.micros;
             EngineSetFrameClock(clockMicros);
             break;
@@ -298,6 +341,9 @@ int main(int argc, char** argv) {
               diverged = true;
               status = 3;
             }
+            break;
+          case Action::Upload:
+            UploadThread->InjectResult(static_cast<UploadOutcome>(act.a));
             break;
           case Action::Window:
             EngineWindowEvent(static_cast<HostWindowEvent>(act.a));
@@ -310,6 +356,10 @@ int main(int argc, char** argv) {
       }
     }
     applyStartLevel();
+    if (ownClock) {
+      clockMicros += 16667;
+      EngineSetFrameClock(clockMicros);
+    }
     bool open = HostRunFrame();
     ++framesRun;
     // A time demo draws every frame, as the window would.
@@ -321,6 +371,10 @@ int main(int argc, char** argv) {
       // game folder, and the script's frames go on. Its clock goes on too, as
       // a new process's would.
       std::cerr << "grimvale-headless: the game relaunched itself after frame " << frame << "\n";
+      if (recorder.Recording()) {
+        // A recording starts with its program: it ends at a relaunch.
+        std::cerr << "grimvale-headless: the recording ends at the relaunch\n";
+      }
       ForgetRunForRelaunch();
       HostInit(options);
       EngineSetTime(clock);
@@ -331,7 +385,8 @@ int main(int argc, char** argv) {
     }
     for (const Action* act : after) {
       if (act->kind == Action::Screenshot) {
-        if (!EngineSaveScreenshot(act->file)) {
+        // Drawn now, compressed and written by a worker while the frames go on.
+        if (!EngineQueueScreenshot(act->file)) {
           std::cerr << "grimvale-headless: cannot write screenshot " << act->file << "\n";
           status = 1;
         }
@@ -346,10 +401,27 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  if (!EngineFinishScreenshots()) {
+    std::cerr << "grimvale-headless: a screenshot could not be written in full\n";
+    status = 1;
+  }
   if (run.timedemo) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << framesRun << " frames in " << seconds << " s: " << (seconds > 0 ? framesRun / seconds : 0.0)
               << " frames per second\n";
+  }
+  if (!run.saveRecording.empty()) {
+    HostSetFrameObserver(nullptr);
+    const std::vector<std::uint8_t> bytes = recorder.Finish();
+    std::ofstream out(run.saveRecording, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      std::cerr << "grimvale-headless: cannot write recording " << run.saveRecording << "\n";
+      status = 1;
+    } else {
+      std::cerr << "grimvale-headless: " << recorder.Frames() << " frames recorded in " << bytes.size()
+                << " bytes\n";
+    }
   }
   HostShutdown();
   return status;

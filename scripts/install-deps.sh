@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libxmp-dev libcurl4-openssl-dev
-  libcairo2-dev libfreetype-dev libpng-dev
+  libcairo2-dev libfreetype-dev libpng-dev zlib1g-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libgtest-dev googletest
   libsqlite3-dev libcpp-httplib-dev

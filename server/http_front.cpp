@@ -18,6 +18,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "online/score_scheme.h"
 #include "server/score_server.h"
 
 namespace scores {
@@ -128,7 +129,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void ReadRequest(bool keptAlive) {
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
-    parser_->body_limit(0);  // GET and HEAD carry no body
+    // Only a recording's POST carries a body; every other request with one
+    // ends its connection once its header is read.
+    parser_->body_limit(config().maxRecording);
+    bodyChecked_ = false;
     const SteadyClock::time_point now = SteadyClock::now();
     // A kept-alive connection may wait for its next request as long as it is
     // idle; the request's own deadline starts then.
@@ -150,6 +154,14 @@ class Session : public std::enable_shared_from_this<Session> {
     // A time-out, a closed connection, or bytes that are not a request: the
     // connection ends here, without an answer to a peer that sent no request.
     if (ec) return Close();
+    if (parser_->is_header_done() && !bodyChecked_) {
+      bodyChecked_ = true;
+      const auto& head = parser_->get();
+      const std::string_view target = head.target();
+      const bool recording = head.method() == http::verb::post &&
+                             target.substr(0, target.find('?')) == score_scheme::kReplayPath;
+      if (!recording && (parser_->chunked() || parser_->content_length().value_or(0) > 0)) return Close();
+    }
     if (!parser_->is_header_done() || !parser_->is_done()) {
       return ReadSome(SteadyClock::now() + std::chrono::milliseconds(config().readMs));
     }
@@ -165,6 +177,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (!bad) request.address = AddressText(real);
     }
     request.acceptLanguage = std::string(req[http::field::accept_language]);
+    request.body = std::move(parser_->get().body());
     keepAlive_ = req.keep_alive();
     const unsigned version = req.version();
     stream_.expires_never();
@@ -194,6 +207,10 @@ class Session : public std::enable_shared_from_this<Session> {
       res_.set("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
     }
     if (reply.status == 429) res_.set(http::field::retry_after, "60");
+    if (!reply.download.empty()) {
+      // The name is the server's own ("grimvale-ID.demo"): no quoting needed.
+      res_.set(http::field::content_disposition, "attachment; filename=\"" + reply.download + "\"");
+    }
     res_.keep_alive(keepAlive_ && !busy);
     res_.body() = std::move(reply.body);
     res_.prepare_payload();
@@ -228,7 +245,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string key_;
   bool proxy_;
   beast::flat_buffer buffer_{kHeaderLimit};
-  std::optional<http::request_parser<http::empty_body>> parser_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  bool bodyChecked_ = false;
   http::response<http::string_body> res_;
   SteadyClock::time_point deadline_{};
   SteadyClock::time_point firstReadUntil_{};

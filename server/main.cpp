@@ -40,6 +40,12 @@ constexpr const char* kUsage =
     "  --trusted-proxy ADDRESS           a reverse proxy whose X-Real-IP header names the client\n"
     "  --db-connections N                PostgreSQL connections, default 4\n"
     "  --workers N                       threads answering requests, default 8\n"
+    "  --verifier FILE                   grimvale-verify, which replays recordings, default the one\n"
+    "                                    beside this program (none there: recordings are refused)\n"
+    "  --game-dir DIR                    the game folder the verifier reads, default its own\n"
+    "  --replay-workers N                recordings replayed at once, default 2\n"
+    "  --replays-per-minute N            recordings from one address a minute, default 30\n"
+    "  --require-verified                never show unverified scores, not even with &all\n"
     "  --remove ID                       remove the score with this id (shown in the log and the\n"
     "                                    table page's data-id) and exit\n"
     "  --remove-name NAME                remove every score under this exact name and exit\n"
@@ -113,6 +119,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--require-verified") {
+      config.requireVerified = true;
+      continue;
+    }
     struct NumberOption {
       const char* name;
       long low, high;
@@ -127,6 +137,8 @@ int main(int argc, char** argv) {
         {"--max-connections-per-address", 1, 100000, &config.maxConnectionsPerAddress},
         {"--db-connections", 1, 256, &config.dbConnections},
         {"--workers", 1, 256, &config.workers},
+        {"--replay-workers", 1, 64, &config.replayWorkers},
+        {"--replays-per-minute", 1, 1000000, &config.replaysPerMinute},
         {"--request-timeout", 1, 600, &requestSeconds},
         {"--read-timeout", 1, 600, &readSeconds},
         {"--idle-timeout", 1, 600, &idleSeconds},
@@ -142,6 +154,8 @@ int main(int argc, char** argv) {
         {"--screenshot", &config.screenshot},
         {"--trusted-proxy", &config.trustedProxy},
         {"--remove-name", &removeName},
+        {"--verifier", &config.verifier},
+        {"--game-dir", &config.gameDir},
     };
     bool known = false;
     if (i + 1 >= argc) {
@@ -181,6 +195,11 @@ int main(int argc, char** argv) {
   config.readMs = readSeconds * 1000;
   config.idleMs = idleSeconds * 1000;
   if (config.screenshot.empty()) config.screenshot = BuiltScreenshot();
+  if (config.verifier.empty()) {
+    std::error_code ec;
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "grimvale-verify";
+    if (!ec && std::filesystem::exists(beside, ec)) config.verifier = beside.string();
+  }
   if (!removeId.empty() && !removeName.empty()) return Fail("--remove and --remove-name go one at a time");
   if (remove) return Remove(config, removeId, removeName);
 

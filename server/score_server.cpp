@@ -2,14 +2,18 @@
 
 #include <arpa/inet.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "core/cp866.h"
 #include "online/score_scheme.h"
+#include "server/verify.h"
 
 namespace scores {
 
@@ -95,7 +99,7 @@ std::string Date(std::int64_t unixSeconds) {
 }
 
 Reply Error(int status, const std::string& reason) {
-  return {status, "text/plain; charset=utf-8", "ERROR " + reason, ""};
+  return {status, "text/plain; charset=utf-8", "ERROR " + reason, "", ""};
 }
 
 }  // namespace
@@ -195,6 +199,10 @@ struct Texts {
   const char* soon;
   const char* topTen;
   const char* allScores;
+  const char* verified;      // the mark's title
+  const char* download;      // the recording's link
+  const char* showAll;       // the switch to every score
+  const char* showVerified;  // and back
 };
 
 constexpr Texts kRussian = {
@@ -224,6 +232,10 @@ constexpr Texts kRussian = {
     "скоро",
     "ЛУЧШАЯ ДЕСЯТКА",
     "Вся таблица рекордов",
+    "Проверен: запись игры повторена сервером",
+    "запись",
+    "Все результаты, и непроверенные",
+    "Только проверенные",
 };
 
 constexpr Texts kEnglish = {
@@ -253,6 +265,10 @@ constexpr Texts kEnglish = {
     "coming soon",
     "TOP TEN",
     "All high scores",
+    "Verified: the server replayed the game's recording",
+    "replay",
+    "Every score, unverified too",
+    "Verified scores only",
 };
 
 const Texts& TextsFor(Lang lang) { return lang == Lang::kEn ? kEnglish : kRussian; }
@@ -286,6 +302,7 @@ std::string PageHead(const Texts& t, const char* title) {
       "tr:nth-child(-n+3) td{color:#ffd23a}\n"
       "p.empty{text-align:center;font-size:20px}\n"
       "p.more{text-align:center}\n"
+      "td.v{color:#5fd35f;text-align:center}td.v a{font-size:14px}\n"
       "</style>\n</head>\n<body>\n<main>\n";
   return html;
 }
@@ -297,19 +314,27 @@ std::string ScoreTable(const std::vector<Row>& rows, const Texts& t) {
   if (rows.empty()) return std::string("<p class=\"empty\">") + t.noScores + "</p>\n";
   std::string html = std::string("<table>\n<thead><tr><th class=\"n\">") + t.place + "</th><th>" + t.name +
                      "</th><th>" + t.country + "</th><th class=\"n\">" + t.score + "</th><th>" + t.date +
-                     "</th></tr></thead>\n<tbody>\n";
+                     "</th><th></th></tr></thead>\n<tbody>\n";
   int place = 0;
   for (const Row& row : rows) {
     // The row's id, for an operator who removes a score (--remove ID).
-    html += "<tr data-id=\"" + std::to_string(row.id) + "\"><td class=\"n\">" + std::to_string(++place) +
-            "</td><td>" + Cell(row.name) + "</td><td>" + Cell(row.country) + "</td><td class=\"n\">" +
-            std::to_string(row.score) + "</td><td>" + Date(row.time) + "</td></tr>\n";
+    const std::string id = std::to_string(row.id);
+    std::string mark;
+    if (row.verified) {
+      mark = std::string("<span title=\"") + t.verified + "\">✔</span> <a href=\"/demo/" + id +
+             ".demo\" download>" + t.download + "</a>";
+    }
+    html += "<tr data-id=\"" + id + "\"" + (row.verified ? " class=\"verified\"" : "") +
+            "><td class=\"n\">" + std::to_string(++place) + "</td><td>" + Cell(row.name) + "</td><td>" +
+            Cell(row.country) + "</td><td class=\"n\">" + std::to_string(row.score) + "</td><td>" + Date(row.time) +
+            "</td><td class=\"v\">" + mark + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
 
-std::string TableLink(const char* lang) {
-  return HtmlEscape(std::string(score_scheme::kPath) + "?" + score_scheme::kTableQuery + "&lang=" + lang);
+std::string TableLink(const char* lang, bool all = false) {
+  return HtmlEscape(std::string(score_scheme::kPath) + "?" + score_scheme::kTableQuery + (all ? "&all" : "") +
+                    "&lang=" + lang);
 }
 
 }  // namespace
@@ -339,13 +364,15 @@ Lang PickLang(std::string_view acceptLanguage) {
   return english ? Lang::kEn : Lang::kRu;
 }
 
-std::string TablePage(const std::vector<Row>& rows, Lang lang) {
+std::string TablePage(const std::vector<Row>& rows, Lang lang, bool all) {
   const Texts& t = TextsFor(lang);
   std::string html = PageHead(t, t.tableTitle);
   html += std::string("<nav><a href=\"/?lang=") + t.lang + "\">" + t.about + "</a> · <a href=\"" +
-          TableLink(t.otherCode) + "\">" + t.other + "</a></nav>\n";
+          TableLink(t.otherCode, all) + "\">" + t.other + "</a></nav>\n";
   html += std::string("<h1>GRIMVALE</h1>\n<p class=\"sub\">") + t.tableHeading + "</p>\n";
   html += ScoreTable(rows, t);
+  html += std::string("<p class=\"more\"><a href=\"") + TableLink(t.lang, !all) + "\">" +
+          (all ? t.showVerified : t.showAll) + "</a></p>\n";
   return html + "</main>\n</body>\n</html>\n";
 }
 
@@ -408,10 +435,144 @@ bool QueryLang(std::string_view rest, std::string_view acceptLanguage, Lang& lan
   return true;
 }
 
+// "%XX" escapes undone; false for a broken one.
+bool PercentDecode(std::string_view text, std::string& out) {
+  out.clear();
+  auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    const int high = hex(text[i + 1]), low = hex(text[i + 2]);
+    if (high < 0 || low < 0) return false;
+    out.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return true;
+}
+
 }  // namespace
+
+// Replays recordings off the request threads: a bounded queue (a request
+// finding it full is refused at once, never kept waiting) and a few workers,
+// each running one grimvale-verify child at a time.
+struct ReplayJob {
+  Row row;
+  std::string recording;
+};
+
+class ReplayPool {
+ public:
+  using Job = ReplayJob;
+  using Work = std::function<void(Job&)>;
+
+  ReplayPool(int workers, std::size_t capacity, Work work) : capacity_(capacity), work_(std::move(work)) {
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Serve(); });
+  }
+  ~ReplayPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  // A place in the queue, taken before the recording is claimed so that a
+  // full queue refuses without using up the upload's one recording.
+  bool Reserve() {
+    std::lock_guard lock(mutex_);
+    if (reserved_ + jobs_.size() >= capacity_) return false;
+    ++reserved_;
+    return true;
+  }
+  void Unreserve() {
+    std::lock_guard lock(mutex_);
+    --reserved_;
+    done_.notify_all();
+  }
+  void Submit(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      --reserved_;
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+  bool WaitIdle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return done_.wait_for(lock, limit, [this] { return jobs_.empty() && running_ == 0 && reserved_ == 0; });
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      if (stop_) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      ++running_;
+      lock.unlock();
+      work_(job);
+      lock.lock();
+      --running_;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<Job> jobs_;
+  std::size_t reserved_ = 0;
+  int running_ = 0;
+  bool stop_ = false;
+  std::size_t capacity_;
+  Work work_;
+  std::vector<std::thread> threads_;
+};
 
 Service::Service(const Config& config) : config_(config), store_(MakeStore(config.db, config.dbConnections)) {
   wallTime = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+  if (!config_.verifier.empty()) {
+    replays_ = std::make_unique<ReplayPool>(std::max(1, config_.replayWorkers), std::max<std::size_t>(1, config_.replayQueue),
+                                            [this](ReplayJob& job) { Replay(job); });
+  }
+}
+
+Service::~Service() = default;
+
+bool Service::WaitForReplays(std::chrono::milliseconds limit) { return !replays_ || replays_->WaitIdle(limit); }
+
+// One recording replayed: the score is verified only on the verifier's word,
+// and every other outcome is logged with its reason.
+void Service::Replay(ReplayJob& job) {
+  verify::Claim claim;
+  claim.name = job.row.name;
+  claim.country = job.row.country;
+  claim.score = job.row.score;
+  verify::Limits limits;
+  limits.recording.maxCompressed = config_.maxRecording;
+  if (config_.maxFrames > 0) limits.recording.maxFrames = config_.maxFrames;
+  limits.cpuSeconds = config_.replayCpuSeconds;
+  const auto wall = std::chrono::milliseconds(static_cast<std::int64_t>(config_.replayCpuSeconds * 2000) + 5000);
+  const verify::Verdict verdict = verify::RunVerifier(config_.verifier, job.recording, claim, limits, wall, config_.gameDir);
+  const std::string id = std::to_string(job.row.id);
+  if (!verdict.verified) {
+    LogError("score " + id + " unverified: " + Printable(verdict.reason) + " (replayed " +
+             std::to_string(verdict.frames) + " frames to " + std::to_string(verdict.score) + ")");
+    return;
+  }
+  std::string error;
+  if (!store_->SetVerified(job.row.id, job.recording, error)) {
+    LogError("cannot mark score " + id + " verified: " + error);
+    return;
+  }
+  if (config_.log) LogError("score " + id + " verified (" + std::to_string(verdict.frames) + " frames)");
 }
 
 bool Service::Open(std::string& error) {
@@ -432,12 +593,20 @@ bool Service::Open(std::string& error) {
 Reply Service::Handle(const Request& request) {
   const std::string& target = request.target;
   if (target.size() > config_.maxTarget) return Error(414, "request too long");
-  if (request.method != "GET" && request.method != "HEAD") return Error(405, "method not allowed");
   const std::size_t question = target.find('?');
   const std::string_view path = std::string_view(target).substr(0, question);
   const std::string_view query =
       question == std::string::npos ? std::string_view() : std::string_view(target).substr(question + 1);
   Reply refusal;
+  // The one request with a body: a recording that proves an upload.
+  if (path == score_scheme::kReplayPath) {
+    if (request.method != "POST") return Error(405, "method not allowed");
+    const std::string_view prefix = score_scheme::kReplayQuery;
+    if (query.substr(0, prefix.size()) != prefix) return Error(400, "unknown query");
+    return Allowed(Kind::kReplay, request.address, refusal) ? TakeRecording(query.substr(prefix.size()), request.body)
+                                                            : refusal;
+  }
+  if (request.method != "GET" && request.method != "HEAD") return Error(405, "method not allowed");
   if (path == score_scheme::kPath) {
     if (query == score_scheme::kVersionQuery) {
       return Allowed(Kind::kVersion, request.address, refusal) ? Version() : refusal;
@@ -456,31 +625,92 @@ Reply Service::Handle(const Request& request) {
       std::string_view rest = query.substr(table.size());
       if (rest.empty() || rest[0] == '&') {
         if (!rest.empty()) rest.remove_prefix(1);
-        if (QueryLang(rest, request.acceptLanguage, lang)) return Table(lang);
+        // "all" anywhere among the rest, once; what remains names the language.
+        bool all = false;
+        if (rest == "all" || rest.substr(0, 4) == "all&") {
+          all = true;
+          rest.remove_prefix(std::min<std::size_t>(rest.size(), 4));
+        } else if (rest.size() >= 4 && rest.substr(rest.size() - 4) == "&all") {
+          all = true;
+          rest.remove_suffix(4);
+        }
+        if (QueryLang(rest, request.acceptLanguage, lang)) return Table(lang, all);
       }
     }
     return Error(400, "unknown query");
   }
   if (path == "/") return QueryLang(query, request.acceptLanguage, lang) ? Landing(lang) : Error(400, "unknown query");
   if (path == "/screenshot.png" && query.empty() && !screenshot_.empty()) {
-    return {200, "image/png", screenshot_, ""};
+    return {200, "image/png", screenshot_, "", ""};
   }
+  if (path.substr(0, 6) == "/demo/" && query.empty()) return Demo(path.substr(6));
   if (path == "/healthz" && query.empty()) return Health();
   return Error(404, "not found");
+}
+
+// The recording of the upload that redeemed this token: taken once, answered
+// at once, replayed later by the pool.
+Reply Service::TakeRecording(std::string_view escapedToken, const std::string& body) {
+  if (!replays_) return Error(503, "recordings are not checked here");
+  if (body.empty()) return Error(400, "no recording");
+  if (body.size() > config_.maxRecording) return Error(413, "recording too large");
+  std::string token;
+  if (!PercentDecode(escapedToken, token) || !GoodToken(token)) return Error(400, "bad token");
+  std::string tokenId;
+  std::int64_t expires = 0;
+  if (!signer_.Check(token, wallTime(), config_.tokenLifetime, tokenId, expires)) return Error(400, "bad token");
+  if (!replays_->Reserve()) return Error(503, "too many recordings waiting");
+  Row row;
+  std::string error;
+  if (!store_->ClaimReplay(tokenId, row, error)) {
+    replays_->Unreserve();
+    if (!error.empty()) return StoreFailed("cannot take the recording", error);
+    return Error(409, "no upload for this token, or its recording was sent");
+  }
+  const std::string id = std::to_string(row.id);
+  replays_->Submit(ReplayJob{std::move(row), body});
+  return {200, "text/plain; charset=utf-8", "OK", "recording of score " + id + " queued", ""};
+}
+
+// "/demo/ID.demo": a verified score's recording, as the game's own runner
+// and --watch play it.
+Reply Service::Demo(std::string_view name) {
+  constexpr std::string_view kSuffix = ".demo";
+  if (name.size() <= kSuffix.size() || name.size() > 19 + kSuffix.size() ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return Error(404, "not found");
+  }
+  const std::string_view digits = name.substr(0, name.size() - kSuffix.size());
+  std::int64_t id = 0;
+  if (digits[0] == '0' || digits.size() > 18) return Error(404, "not found");
+  for (char c : digits) {
+    if (c < '0' || c > '9') return Error(404, "not found");
+    id = id * 10 + (c - '0');
+  }
+  std::string bytes, error;
+  const int found = store_->Recording(id, bytes, error);
+  if (found < 0) return StoreFailed("cannot read a recording", error);
+  if (found == 0) return Error(404, "not found");
+  return {200, "application/octet-stream", std::move(bytes), "", "grimvale-" + std::to_string(id) + ".demo"};
 }
 
 bool Service::Allowed(Kind kind, const std::string& address, Reply& refusal) {
   const int limit = kind == Kind::kUpload    ? config_.uploadsPerMinute
                     : kind == Kind::kVersion ? config_.versionsPerMinute
+                    : kind == Kind::kReplay  ? config_.replaysPerMinute
                                              : config_.pagesPerMinute;
   if (limit <= 0) return true;
   const std::int64_t now = wallTime();
   PurgeNow();
-  const std::string key = (kind == Kind::kUpload ? "u " : kind == Kind::kVersion ? "v " : "p ") + ClientKey(address);
+  const std::string key = (kind == Kind::kUpload    ? "u "
+                           : kind == Kind::kVersion ? "v "
+                           : kind == Kind::kReplay  ? "r "
+                                                    : "p ") +
+                          ClientKey(address);
   // This process's own count first: over the limit here is over it
   // everywhere, and refused without a word to the database.
   if (local_.Hit(key, now / 60) > limit) {
-    refusal = Error(429, kind == Kind::kUpload ? "too many uploads" : "too many requests");
+    refusal = Error(429, kind == Kind::kUpload ? "too many uploads" : kind == Kind::kReplay ? "too many recordings" : "too many requests");
     return false;
   }
   std::string error;
@@ -490,7 +720,7 @@ bool Service::Allowed(Kind kind, const std::string& address, Reply& refusal) {
     return false;
   }
   if (count > limit) {
-    refusal = Error(429, kind == Kind::kUpload ? "too many uploads" : "too many requests");
+    refusal = Error(429, kind == Kind::kUpload ? "too many uploads" : kind == Kind::kReplay ? "too many recordings" : "too many requests");
     return false;
   }
   return true;
@@ -513,7 +743,7 @@ Reply Service::StoreFailed(const char* what, const std::string& cause) {
 
 Reply Service::Version() {
   return {200, "text/plain; charset=utf-8",
-          std::string("OK|") + score_scheme::kProduct + "|1.0|0|" + signer_.Issue(wallTime()) + "|", ""};
+          std::string("OK|") + score_scheme::kProduct + "|1.0|0|" + signer_.Issue(wallTime()) + "|", "", ""};
 }
 
 Reply Service::Receive(std::string_view letters, const std::string& address) {
@@ -529,7 +759,8 @@ Reply Service::Receive(std::string_view letters, const std::string& address) {
     case Store::Added::kStored:
       return {200, "text/plain; charset=utf-8", "OK",
               "stored as id " + std::to_string(id) + ": " + std::to_string(upload.score) + " by \"" +
-                  Cp866ToUtf8(upload.name) + "\""};  // checked printable text
+                  Cp866ToUtf8(upload.name) + "\"",  // checked printable text
+              ""};
     case Store::Added::kTokenUsed:
       return Error(400, "bad token");
     case Store::Added::kFailed:
@@ -538,18 +769,21 @@ Reply Service::Receive(std::string_view letters, const std::string& address) {
   return StoreFailed("cannot store", error);
 }
 
-Reply Service::Table(Lang lang) {
+// Only verified scores are ranked, unless the page asks for every score and
+// the operator lets it.
+Reply Service::Table(Lang lang, bool all) {
   std::vector<Row> rows;
   std::string error;
-  if (!store_->Top(100, rows, error)) return StoreFailed("cannot read the scores", error);
-  return {200, "text/html; charset=utf-8", TablePage(rows, lang), ""};
+  const bool verifiedOnly = !all || config_.requireVerified;
+  if (!store_->Ranked(100, verifiedOnly, rows, error)) return StoreFailed("cannot read the scores", error);
+  return {200, "text/html; charset=utf-8", TablePage(rows, lang, all), "", ""};
 }
 
 Reply Service::Landing(Lang lang) {
   std::vector<Row> rows;
   std::string error;
-  if (!store_->Top(10, rows, error)) return StoreFailed("cannot read the scores", error);
-  return {200, "text/html; charset=utf-8", LandingPage(rows, !screenshot_.empty(), lang), ""};
+  if (!store_->Ranked(10, true, rows, error)) return StoreFailed("cannot read the scores", error);
+  return {200, "text/html; charset=utf-8", LandingPage(rows, !screenshot_.empty(), lang), "", ""};
 }
 
 Reply Service::Health() {
@@ -558,7 +792,7 @@ Reply Service::Health() {
     LogError("health check: " + error);
     return Error(503, "database");
   }
-  return {200, "text/plain; charset=utf-8", "OK", ""};
+  return {200, "text/plain; charset=utf-8", "OK", "", ""};
 }
 
 }  // namespace scores

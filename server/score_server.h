@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,18 @@ struct Config {
   int workers = 8;         // threads that answer requests (the store's calls block)
   std::string trustedProxy;  // its X-Real-IP names the client
   bool log = true;
+  // Recordings that prove scores: grimvale-verify replays each in a child
+  // process on a pool of its own ("": recordings are refused).
+  std::string verifier;
+  std::string gameDir;           // the game folder the verifier reads ("": beside it)
+  int replayWorkers = 2;         // replays at once
+  std::size_t replayQueue = 32;  // recordings waiting; more are refused
+  int replaysPerMinute = 30;     // recordings from one address a minute
+  std::size_t maxRecording = 4u << 20;
+  std::int64_t maxFrames = 0;    // frames one replay may run (0: the verifier's own limit)
+  double replayCpuSeconds = 10;
+  // Unverified scores are never shown, not even with "&all".
+  bool requireVerified = false;
 };
 
 // Decodes the letters of an upload and checks every field; on failure `error`
@@ -51,8 +64,9 @@ enum class Lang { kRu, kEn };
 // choice in Accept-Language; Russian unless that is English.
 Lang PickLang(std::string_view acceptLanguage);
 
-// The table page: a complete UTF-8 HTML page of the rows, best first.
-std::string TablePage(const std::vector<Row>& rows, Lang lang = Lang::kRu);
+// The table page: a complete UTF-8 HTML page of the rows, best first; `all`
+// when it shows unverified scores too.
+std::string TablePage(const std::vector<Row>& rows, Lang lang = Lang::kRu, bool all = false);
 // The game's landing page: what it is, a picture, where to get it, the best ten.
 std::string LandingPage(const std::vector<Row>& best, bool screenshot, Lang lang);
 
@@ -69,6 +83,7 @@ struct Request {
   std::string target;
   std::string address;
   std::string acceptLanguage;
+  std::string body;  // a POST's
 };
 
 struct Reply {
@@ -76,31 +91,42 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   std::string note;  // added to the request's log line
+  std::string download;  // a file name: the body is an attachment
 };
+
+class ReplayPool;
+struct ReplayJob;
 
 // Everything but the sockets: tests drive it directly, the HTTP front end
 // hands it each request's raw target and the client's address.
 class Service {
  public:
   explicit Service(const Config& config);
+  ~Service();
   // Opens and checks the store, reads the secret and the picture.
   bool Open(std::string& error);
   Reply Handle(const Request& request);
   Reply Handle(const std::string& target, const std::string& address, const std::string& acceptLanguage = "") {
-    return Handle(Request{"GET", target, address, acceptLanguage});
+    return Handle(Request{"GET", target, address, acceptLanguage, ""});
   }
   Store& Scores() { return *store_; }
+  // Waits up to `limit` until every recording taken has been replayed; false
+  // when some are still waiting or running.
+  bool WaitForReplays(std::chrono::milliseconds limit);
   TokenSigner& Signer() { return signer_; }
 
   // The wall clock in Unix seconds; tests set their own.
   std::function<std::int64_t()> wallTime;
 
  private:
-  enum class Kind { kVersion, kUpload, kPage };
+  enum class Kind { kVersion, kUpload, kReplay, kPage };
   bool Allowed(Kind kind, const std::string& address, Reply& refusal);
   Reply Version();
   Reply Receive(std::string_view letters, const std::string& address);
-  Reply Table(Lang lang);
+  void Replay(ReplayJob& job);
+  Reply TakeRecording(std::string_view escapedToken, const std::string& body);
+  Reply Demo(std::string_view name);
+  Reply Table(Lang lang, bool all);
   Reply Landing(Lang lang);
   Reply Health();
   Reply StoreFailed(const char* what, const std::string& cause);
@@ -112,6 +138,7 @@ class Service {
   MinuteCounter local_;
   std::string screenshot_;
   std::atomic<std::int64_t> lastPurge_{0};
+  std::unique_ptr<ReplayPool> replays_;  // last: its workers use the store
 };
 
 // The HTTP front end over a Service.

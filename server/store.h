@@ -27,12 +27,13 @@ struct Row {
   std::string country;
   std::int64_t score = 0;
   std::int64_t time = 0;  // Unix seconds
+  bool verified = false;  // its recording replayed to this very score
 };
 
 // The schema the server makes and migrates itself: the version it writes in
 // its `schema_version` table. A newer database is refused, an older one
 // migrated step by step at start.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 class Store {
  public:
@@ -46,8 +47,19 @@ class Store {
   // both or neither. `id` is the new row's id.
   virtual Added Add(const Upload& upload, std::int64_t time, const std::string& address, const std::string& tokenId,
                     std::int64_t tokenExpires, std::int64_t& id, std::string& error) = 0;
-  // The best `count` rows, best first (the earlier of equal scores first).
-  virtual bool Top(int count, std::vector<Row>& rows, std::string& error) = 0;
+  // The best `count` rows, best first (the earlier of equal scores first);
+  // only verified ones when `verifiedOnly`.
+  virtual bool Ranked(int count, bool verifiedOnly, std::vector<Row>& rows, std::string& error) = 0;
+  bool Top(int count, std::vector<Row>& rows, std::string& error) { return Ranked(count, false, rows, error); }
+  // Takes the one recording the upload that redeemed `tokenId` may send: true
+  // with that upload's row the first time, false after (or for a token that
+  // stored nothing); false with a non-empty `error` when the database failed.
+  virtual bool ClaimReplay(const std::string& tokenId, Row& row, std::string& error) = 0;
+  // Marks a score verified and keeps the recording that proved it.
+  virtual bool SetVerified(std::int64_t id, const std::string& recording, std::string& error) = 0;
+  // A verified score's recording: 1 with its bytes, 0 when there is none, -1
+  // with the cause.
+  virtual int Recording(std::int64_t id, std::string& bytes, std::string& error) = 0;
   // The number of rows, or -1 with the cause.
   virtual std::int64_t Count(std::string& error) = 0;
   // Counts one request on `key` in the minute `window` (Unix minutes) and

@@ -25,12 +25,27 @@ struct Prepared {
 
 const Prepared kStatements[] = {
     // The token is redeemed and the score stored in one statement: with the
-    // token already taken nothing is inserted and no row comes back.
+    // token already taken nothing is inserted and no row comes back. The
+    // score's id is drawn first so that the redeemed token can name it.
     {"add",
-     "WITH r AS (INSERT INTO redeemed (token, expires) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING 1) "
-     "INSERT INTO scores (name, country, score, time, address) SELECT $3, $4, $5, $6, $7 FROM r RETURNING id",
+     "WITH i AS (SELECT nextval(pg_get_serial_sequence('scores', 'id')) AS id), "
+     "r AS (INSERT INTO redeemed (token, expires, score_id) SELECT $1, $2, id FROM i ON CONFLICT DO NOTHING "
+     "RETURNING score_id) "
+     "INSERT INTO scores (id, name, country, score, time, address) SELECT score_id, $3, $4, $5, $6, $7 FROM r "
+     "RETURNING id",
      {kText, kInt8, kBytea, kBytea, kInt8, kInt8, kText}},
-    {"top", "SELECT id, name, country, score, time FROM scores ORDER BY score DESC, id LIMIT $1", {kInt8}},
+    {"top", "SELECT id, name, country, score, time, verified FROM scores ORDER BY score DESC, id LIMIT $1", {kInt8}},
+    {"top_verified",
+     "SELECT id, name, country, score, time, verified FROM scores WHERE verified ORDER BY score DESC, id LIMIT $1",
+     {kInt8}},
+    // One recording per upload: the row is taken by whichever request sets
+    // `replay` first.
+    {"claim",
+     "UPDATE scores SET replay = TRUE WHERE NOT replay AND id = (SELECT score_id FROM redeemed WHERE token = $1) "
+     "RETURNING id, name, country, score, time, verified",
+     {kText}},
+    {"set_verified", "UPDATE scores SET verified = TRUE, recording = $1 WHERE id = $2", {kBytea, kInt8}},
+    {"recording", "SELECT recording FROM scores WHERE id = $1 AND verified AND recording IS NOT NULL", {kInt8}},
     {"count", "SELECT count(*) FROM scores", {}},
     {"hit",
      "INSERT INTO hits (key, win, n) VALUES ($1, $2, 1) ON CONFLICT (key, win) DO UPDATE SET n = hits.n + 1 "
@@ -111,23 +126,44 @@ class PostgresStore final : public Store {
     return Added::kStored;
   }
 
-  bool Top(int count, std::vector<Row>& rows, std::string& error) override {
+  bool Ranked(int count, bool verifiedOnly, std::vector<Row>& rows, std::string& error) override {
     rows.clear();
-    Result r = Run("top", Params().Int(count), PGRES_TUPLES_OK, error);
+    Result r = Run(verifiedOnly ? "top_verified" : "top", Params().Int(count), PGRES_TUPLES_OK, error);
     if (!r) return false;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
       Row row;
-      row.id = std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10);
-      if (!Bytes(PQgetvalue(r.get(), i, 1), row.name) || !Bytes(PQgetvalue(r.get(), i, 2), row.country)) {
+      if (!ReadRow(r, i, row, error)) {
         rows.clear();
-        error = "cannot read a name or country";
         return false;
       }
-      row.score = std::strtoll(PQgetvalue(r.get(), i, 3), nullptr, 10);
-      row.time = std::strtoll(PQgetvalue(r.get(), i, 4), nullptr, 10);
       rows.push_back(std::move(row));
     }
     return true;
+  }
+
+  bool ClaimReplay(const std::string& tokenId, Row& row, std::string& error) override {
+    error.clear();
+    Result r = Run("claim", Params().Text(tokenId), PGRES_TUPLES_OK, error);
+    if (!r) {
+      if (error.empty()) error = "cannot claim a replay";
+      return false;
+    }
+    return PQntuples(r.get()) == 1 && ReadRow(r, 0, row, error);
+  }
+
+  bool SetVerified(std::int64_t id, const std::string& recording, std::string& error) override {
+    return static_cast<bool>(Run("set_verified", Params().Bytes(recording).Int(id), PGRES_COMMAND_OK, error));
+  }
+
+  int Recording(std::int64_t id, std::string& bytes, std::string& error) override {
+    Result r = Run("recording", Params().Int(id), PGRES_TUPLES_OK, error);
+    if (!r) return -1;
+    if (PQntuples(r.get()) == 0) return 0;
+    if (!Bytes(PQgetvalue(r.get(), 0, 0), bytes)) {
+      error = "cannot read a recording";
+      return -1;
+    }
+    return 1;
   }
 
   std::int64_t Count(std::string& error) override { return Integer("count", Params(), error); }
@@ -282,6 +318,18 @@ class PostgresStore final : public Store {
       return -1;
     }
     return std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+  }
+
+  static bool ReadRow(const Result& r, int i, Row& row, std::string& error) {
+    row.id = std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10);
+    if (!Bytes(PQgetvalue(r.get(), i, 1), row.name) || !Bytes(PQgetvalue(r.get(), i, 2), row.country)) {
+      error = "cannot read a name or country";
+      return false;
+    }
+    row.score = std::strtoll(PQgetvalue(r.get(), i, 3), nullptr, 10);
+    row.time = std::strtoll(PQgetvalue(r.get(), i, 4), nullptr, 10);
+    row.verified = PQgetvalue(r.get(), i, 5)[0] == 't';
+    return true;
   }
 
   static std::int64_t Changed(const Result& r) { return r ? std::strtoll(PQcmdTuples(r.get()), nullptr, 10) : -1; }

@@ -27,6 +27,15 @@ inline constexpr Migration kSqliteMigrations[] = {
      "CREATE TABLE IF NOT EXISTS redeemed (token TEXT PRIMARY KEY, expires INTEGER NOT NULL) WITHOUT ROWID;"
      "CREATE INDEX IF NOT EXISTS redeemed_by_expiry ON redeemed(expires);"
      "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);"},
+    // Version 2: verified scores. A redeemed token names the score it stored,
+    // so the recording posted with that token finds it; `replay` is set once
+    // a recording has been taken for the score, `recording` kept once verified.
+    {2,
+     "ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE scores ADD COLUMN replay INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE scores ADD COLUMN recording BLOB;"
+     "ALTER TABLE redeemed ADD COLUMN score_id INTEGER;"
+     "CREATE INDEX IF NOT EXISTS scores_verified_by_score ON scores(verified, score DESC, id);"},
 };
 
 // PostgreSQL adds the request counters, shared by every server process.
@@ -43,6 +52,12 @@ inline constexpr Migration kPostgresMigrations[] = {
      "CREATE UNLOGGED TABLE IF NOT EXISTS hits (key TEXT NOT NULL, win BIGINT NOT NULL, n BIGINT NOT NULL,"
      " PRIMARY KEY (key, win));"
      "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);"},
+    {2,
+     "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT FALSE;"
+     "ALTER TABLE scores ADD COLUMN IF NOT EXISTS replay BOOLEAN NOT NULL DEFAULT FALSE;"
+     "ALTER TABLE scores ADD COLUMN IF NOT EXISTS recording BYTEA;"
+     "ALTER TABLE redeemed ADD COLUMN IF NOT EXISTS score_id BIGINT;"
+     "CREATE INDEX IF NOT EXISTS scores_verified_by_score ON scores(verified, score DESC, id);"},
 };
 
 // What a store found in its database before migrating.

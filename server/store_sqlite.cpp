@@ -88,13 +88,19 @@ class SqliteStore final : public Store {
       return false;
     }
     const char* sql[] = {
-        "SELECT id, name, country, score, time FROM scores ORDER BY score DESC, id LIMIT ?",
+        "SELECT id, name, country, score, time, verified FROM scores ORDER BY score DESC, id LIMIT ?",
         "SELECT COUNT(*) FROM scores",
-        "INSERT INTO redeemed (token, expires) VALUES (?, ?) ON CONFLICT DO NOTHING",
+        "INSERT INTO redeemed (token, expires, score_id) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
         "DELETE FROM redeemed WHERE expires < ?",
         "DELETE FROM scores WHERE id = ?",
         "DELETE FROM scores WHERE name = ?",
         "SELECT 1",
+        "SELECT id, name, country, score, time, verified FROM scores WHERE verified = 1"
+        " ORDER BY score DESC, id LIMIT ?",
+        "UPDATE scores SET replay = 1 WHERE replay = 0 AND id = (SELECT score_id FROM redeemed WHERE token = ?)"
+        " RETURNING id, name, country, score, time, verified",
+        "UPDATE scores SET verified = 1, recording = ? WHERE id = ?",
+        "SELECT recording FROM scores WHERE id = ? AND verified = 1 AND recording IS NOT NULL",
     };
     statements_.resize(std::size(sql));
     for (std::size_t i = 0; i < std::size(sql); ++i) {
@@ -114,18 +120,6 @@ class SqliteStore final : public Store {
             std::int64_t tokenExpires, std::int64_t& id, std::string& error) override {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr || !Exec("BEGIN IMMEDIATE", error)) return Added::kFailed;
-    sqlite3_stmt* redeem = statements_[kRedeem].get();
-    {
-      ResetOnExit reset{redeem};
-      sqlite3_bind_text(redeem, 1, tokenId.data(), static_cast<int>(tokenId.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int64(redeem, 2, tokenExpires);
-      if (sqlite3_step(redeem) != SQLITE_DONE) return Rollback(error);
-    }
-    if (sqlite3_changes(db_) == 0) {
-      std::string ignored;
-      Exec("ROLLBACK", ignored);
-      return Added::kTokenUsed;
-    }
     sqlite3_stmt* insert = insert_.get();
     {
       ResetOnExit reset{insert};
@@ -136,16 +130,31 @@ class SqliteStore final : public Store {
       sqlite3_bind_text(insert, 5, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
       if (sqlite3_step(insert) != SQLITE_DONE) return Rollback(error);
     }
+    // The score first, so that the redeemed token names it; a token already
+    // taken rolls both back.
     id = sqlite3_last_insert_rowid(db_);
+    sqlite3_stmt* redeem = statements_[kRedeem].get();
+    {
+      ResetOnExit reset{redeem};
+      sqlite3_bind_text(redeem, 1, tokenId.data(), static_cast<int>(tokenId.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(redeem, 2, tokenExpires);
+      sqlite3_bind_int64(redeem, 3, id);
+      if (sqlite3_step(redeem) != SQLITE_DONE) return Rollback(error);
+    }
+    if (sqlite3_changes(db_) == 0) {
+      std::string ignored;
+      Exec("ROLLBACK", ignored);
+      return Added::kTokenUsed;
+    }
     if (!Exec("COMMIT", error)) return Rollback(error);
     return Added::kStored;
   }
 
-  bool Top(int count, std::vector<Row>& rows, std::string& error) override {
+  bool Ranked(int count, bool verifiedOnly, std::vector<Row>& rows, std::string& error) override {
     std::lock_guard lock(mutex_);
     rows.clear();
     if (db_ == nullptr) return Failed(error);
-    sqlite3_stmt* top = statements_[kTop].get();
+    sqlite3_stmt* top = statements_[verifiedOnly ? kTopVerified : kTop].get();
     ResetOnExit reset{top};
     sqlite3_bind_int(top, 1, count);
     auto blob = [top](int column) {
@@ -161,6 +170,7 @@ class SqliteStore final : public Store {
       row.country = blob(2);
       row.score = sqlite3_column_int64(top, 3);
       row.time = sqlite3_column_int64(top, 4);
+      row.verified = sqlite3_column_int64(top, 5) != 0;
       rows.push_back(std::move(row));
     }
     // A read that ends in an error is no table at all, never part of one.
@@ -205,13 +215,64 @@ class SqliteStore final : public Store {
     return sqlite3_step(remove) == SQLITE_DONE ? sqlite3_changes64(db_) : (Failed(error), -1);
   }
 
+  bool ClaimReplay(const std::string& tokenId, Row& row, std::string& error) override {
+    std::lock_guard lock(mutex_);
+    error.clear();
+    if (db_ == nullptr) return Failed(error);
+    sqlite3_stmt* claim = statements_[kClaim].get();
+    ResetOnExit reset{claim};
+    sqlite3_bind_text(claim, 1, tokenId.data(), static_cast<int>(tokenId.size()), SQLITE_TRANSIENT);
+    const int step = sqlite3_step(claim);
+    if (step == SQLITE_DONE) return false;
+    if (step != SQLITE_ROW) return Failed(error);
+    auto blob = [claim](int column) {
+      const void* data = sqlite3_column_blob(claim, column);
+      const int size = sqlite3_column_bytes(claim, column);
+      return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    row.id = sqlite3_column_int64(claim, 0);
+    row.name = blob(1);
+    row.country = blob(2);
+    row.score = sqlite3_column_int64(claim, 3);
+    row.time = sqlite3_column_int64(claim, 4);
+    row.verified = sqlite3_column_int64(claim, 5) != 0;
+    // RETURNING hands the row before the update is done: finish it.
+    while ((sqlite3_step(claim)) == SQLITE_ROW) {
+    }
+    return true;
+  }
+
+  bool SetVerified(std::int64_t id, const std::string& recording, std::string& error) override {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr) return Failed(error);
+    sqlite3_stmt* verify = statements_[kVerify].get();
+    ResetOnExit reset{verify};
+    sqlite3_bind_blob(verify, 1, recording.data(), static_cast<int>(recording.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(verify, 2, id);
+    return sqlite3_step(verify) == SQLITE_DONE || Failed(error);
+  }
+
+  int Recording(std::int64_t id, std::string& bytes, std::string& error) override {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr) return (Failed(error), -1);
+    sqlite3_stmt* read = statements_[kRecording].get();
+    ResetOnExit reset{read};
+    sqlite3_bind_int64(read, 1, id);
+    const int step = sqlite3_step(read);
+    if (step == SQLITE_DONE) return 0;
+    if (step != SQLITE_ROW) return (Failed(error), -1);
+    const void* data = sqlite3_column_blob(read, 0);
+    bytes.assign(data ? static_cast<const char*>(data) : "", static_cast<std::size_t>(sqlite3_column_bytes(read, 0)));
+    return 1;
+  }
+
   bool Healthy(std::string& error) override {
     std::lock_guard lock(mutex_);
     return db_ != nullptr && StepInt(statements_[kPing].get(), error) == 1;
   }
 
  private:
-  enum { kTop, kCount, kRedeem, kPurge, kRemoveId, kRemoveName, kPing };
+  enum { kTop, kCount, kRedeem, kPurge, kRemoveId, kRemoveName, kPing, kTopVerified, kClaim, kVerify, kRecording };
 
   bool Failed(std::string& error) {
     error = db_ == nullptr ? "no database" : sqlite3_errmsg(db_);

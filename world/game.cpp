@@ -313,7 +313,7 @@ void TGame::MoveScene(float ground, float middle, float far) {
   for (iHandle sprite : GrassSprites) ShiftSprite(sprite, ground, 0);
   for (auto& thing : FirstPlaneThings) {
     ShiftSprite(thing->Sprite, ground, 0);
-    if (auto* fire = dynamic_cast<TFire*>(thing.get())) ShiftSprite(fire->FlameSprite, ground, 0);
+    if (auto* fire = AsFire(thing.get())) ShiftSprite(fire->FlameSprite, ground, 0);
   }
   for (iHandle sprite : LavaSprites) ShiftSprite(sprite, ground, 0);
   for (auto& bonus : Bonuses) ShiftSprite(bonus->Sprite, ground, 0);
@@ -371,7 +371,7 @@ void ForEachGameSprite(TGame& game, Action action) {
   for (iHandle sprite : game.LavaSprites) action(sprite);
   for (auto& thing : game.FirstPlaneThings) {
     action(thing->Sprite);
-    if (auto* fire = dynamic_cast<TFire*>(thing.get())) action(fire->FlameSprite);
+    if (auto* fire = AsFire(thing.get())) action(fire->FlameSprite);
   }
   for (auto& enemy : game.GroundEnemies) {
     action(enemy->BodySprite);

@@ -19,7 +19,7 @@ float Home(std::size_t i, float offset) { return 64.0f * static_cast<float>(i) +
 
 void DestroyBonusObjects(TBonus& bonus) {
   iSpriteDestroy(bonus.Sprite);
-  if (auto* soul = dynamic_cast<TSoul*>(&bonus)) {
+  if (auto* soul = AsSoul(&bonus)) {
     iParticleEmitterDestroy(soul->Emitter);
     iParticleDestroy(soul->Particles);
   }
@@ -143,7 +143,7 @@ void TGame::UpdateWorld() {
   }
 
   for (auto& thing : FirstPlaneThings)
-    if (auto* fire = dynamic_cast<TFire*>(thing.get())) fire->Step();
+    if (auto* fire = AsFire(thing.get())) fire->Step();
 
   const std::int32_t length = LevelLength();
   if (Level % 3 != 0) {
@@ -154,7 +154,7 @@ void TGame::UpdateWorld() {
   }
 
   for (auto& bonus : Bonuses)
-    if (auto* soul = dynamic_cast<TSoul*>(bonus.get())) soul->Step();
+    if (auto* soul = AsSoul(bonus.get())) soul->Step();
 }
 
 bool TGame::HeroInPlay() const { return GameState == gsPlaying && Hero && Hero->Life > 0; }
@@ -184,7 +184,7 @@ void TGame::ClearLevel() {
   for (auto& thing : FirstPlaneThings) {
     if (!thing) continue;
     iSpriteDestroy(thing->Sprite);
-    if (auto* fire = dynamic_cast<TFire*>(thing.get())) iSpriteDestroy(fire->FlameSprite);
+    if (auto* fire = AsFire(thing.get())) iSpriteDestroy(fire->FlameSprite);
   }
   FirstPlaneThings.clear();
 

@@ -74,7 +74,7 @@ TEST_F(ScoresExecutableTest, ServesUploadsAndStopsOnSigterm) {
   auto post = client.Post(Query(score_scheme::kVersionQuery), "", "text/plain");
   ASSERT_TRUE(post);
   EXPECT_EQ(post->status, 405);
-  auto page = client.Get(Query(score_scheme::kTableQuery));
+  auto page = client.Get(Query(score_scheme::kTableQuery) + "&all");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_NE(page->body.find("ВИТЯЗЬ"), std::string::npos);

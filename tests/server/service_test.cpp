@@ -184,7 +184,8 @@ TEST_P(ServiceTest, OtherRequestsAreRefused) {
 TEST_P(ServiceTest, TablePageShowsTheTop100EscapedInUtf8) {
   for (int i = 1; i <= 105; ++i) ASSERT_EQ(Upload(Letters(i * 10, "ИГРОК", "ЗЕМЛЯ"), "10.0.0." + std::to_string(i)).body, "OK");
   ASSERT_EQ(Upload(Letters(5000, "<Я&Ты>\"'", "ДОМ")).body, "OK");
-  const scores::Reply page = service_->Handle(Query(score_scheme::kTableQuery), "10.0.0.1");
+  // Unverified scores: shown with "&all".
+  const scores::Reply page = service_->Handle(Query(score_scheme::kTableQuery) + "&all", "10.0.0.1");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
   EXPECT_EQ(page.body.rfind("<!DOCTYPE html>", 0), 0u);
@@ -270,7 +271,7 @@ TEST_P(ServiceTest, OperatorRemovesByIdAndByName) {
   // The log line names the new row's id, and the page carries it.
   ASSERT_EQ(stored.note.rfind("stored as id ", 0), 0u) << stored.note;
   const std::int64_t id = std::stoll(stored.note.substr(13));
-  EXPECT_NE(service_->Handle(Query(score_scheme::kTableQuery), "10.0.0.1").body.find("data-id=\"" + std::to_string(id) + "\""),
+  EXPECT_NE(service_->Handle(Query(score_scheme::kTableQuery) + "&all", "10.0.0.1").body.find("data-id=\"" + std::to_string(id) + "\""),
             std::string::npos);
   std::string error;
   EXPECT_EQ(service_->Scores().RemoveName(Utf8ToCp866("ЧИТЕР"), error), 2);
@@ -281,6 +282,11 @@ TEST_P(ServiceTest, OperatorRemovesByIdAndByName) {
 
 TEST_P(ServiceTest, HealthAndLandingPage) {
   for (int i = 1; i <= 12; ++i) ASSERT_EQ(Upload(Letters(i * 100, "Ш" + std::to_string(i)), "10.0.2." + std::to_string(i)).body, "OK");
+  // The best ten are verified scores: these twelve as if their recordings
+  // had replayed, and a higher one without.
+  std::string error;
+  for (const scores::Row& row : Rows()) ASSERT_TRUE(service_->Scores().SetVerified(row.id, "recording", error)) << error;
+  ASSERT_EQ(Upload(Letters(5000, "ЧИТЕР"), "10.0.3.1").body, "OK");
   EXPECT_EQ(service_->Handle("/healthz", "10.0.0.1").body, "OK");
   const scores::Reply page = service_->Handle("/", "10.0.0.1");
   EXPECT_EQ(page.status, 200);
@@ -289,6 +295,7 @@ TEST_P(ServiceTest, HealthAndLandingPage) {
   EXPECT_NE(page.body.find(">1200<"), std::string::npos);
   EXPECT_NE(page.body.find(">300<"), std::string::npos) << "place 10";
   EXPECT_EQ(page.body.find(">200<"), std::string::npos) << "place 11 is on the table page only";
+  EXPECT_EQ(page.body.find(">5000<"), std::string::npos) << "an unverified score";
   EXPECT_EQ(page.body.find("screenshot.png"), std::string::npos) << "no picture configured";
   EXPECT_NE(service_->Handle("/", "10.0.0.1", "en-GB,en;q=0.9").body.find("TOP TEN"), std::string::npos);
   EXPECT_EQ(service_->Handle("/?lang=xx", "10.0.0.1").status, 400);

@@ -1,0 +1,130 @@
+#include "server/verify.h"
+
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "app/demo.h"
+#include "core/globals.h"
+#include "app/launch.h"
+#include "app/mainform.h"
+#include "app/shell.h"
+#include "core/texts.h"
+#include "data/data_dir.h"
+#include "data/settings.h"
+#include "engine/host.h"
+#include "menus/menus.h"
+#include "online/upload.h"
+#include "world/game.h"
+
+namespace verify {
+
+namespace {
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+Verdict Refuse(Verdict verdict, std::string reason) {
+  verdict.verified = false;
+  verdict.reason = std::move(reason);
+  return verdict;
+}
+
+// Where the replayed game stands, against the claim; empty when it matches.
+std::string Compare(const Claim& claim) {
+  if (GameState != gsSendScoreConfirm) {
+    return "the replay ends in game state " + std::to_string(GameState) + ", not at the question to send the score";
+  }
+  if (Game->Score != claim.score) return "the replay scores " + std::to_string(Game->Score);
+  if (claim.level != 0 && Game->Level != claim.level) return "the replay ends on level " + std::to_string(Game->Level);
+  if (RecordEntry->EntryName != claim.name) return "the replay's record has another name";
+  if (Settings.country.str() != claim.country) return "the replay's record has another country";
+  if (NewRecordPlace < 1 || NewRecordPlace > 10) return "the replay entered no record";
+  const TRecordEntry& entry = Records.entries[static_cast<std::size_t>(NewRecordPlace - 1)];
+  if (entry.name.str() != claim.name || entry.score != claim.score) {
+    return "the replay's high-score table does not hold the score";
+  }
+  return "";
+}
+
+}  // namespace
+
+Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits& limits, const std::string& gameDir) {
+  Verdict verdict;
+  // The whole recording is read and checked before a single frame runs.
+  recording::Header header;
+  std::int64_t count = 0;
+  std::vector<recording::Frame> frames;
+  std::string error;
+  if (!recording::Read(bytes, limits.recording, header, count,
+                       [&](const recording::Frame& frame) {
+                         frames.push_back(frame);
+                         return true;
+                       },
+                       error)) {
+    return Refuse(verdict, error);
+  }
+  if (claim.score < 0 || claim.score > 99'999'999) return Refuse(verdict, "the claimed score is out of range");
+
+  // A data folder of the replay's own: the run starts from no saved game and
+  // its record entry writes nowhere that matters.
+  std::string dataDir = (std::filesystem::temp_directory_path() / "grimvale-verify-XXXXXX").string();
+  if (mkdtemp(dataDir.data()) == nullptr) return Refuse(verdict, "cannot make a data folder");
+  const std::string previousDataDir = DataDir();
+  SetDataDir(dataDir);
+
+  const double cpuStart = CpuSeconds();
+  SetLanguage(header.language == 1 ? Language::English : Language::Russian);
+  HostOptions options;
+  options.gameDir = gameDir;
+  options.headless = true;
+  options.followSongs = false;
+  ForgetRunForRelaunch();
+  HostInit(options);
+  MainForm->FormCreate();
+  InstallGamepadContext();
+  Settings = DecodeSettings(header.settings);
+  Records = DecodeRecords(header.records);
+  RandomSeed(header.seed);
+  UploadThread->SetReplay(true);
+
+  std::int64_t clock = 0;
+  bool ended = false;
+  for (const recording::Frame& frame : frames) {
+    // The processor time is read every 256 frames: cheap against a frame.
+    if ((verdict.frames & 255) == 0 && CpuSeconds() - cpuStart > limits.cpuSeconds) {
+      error = "the replay ran out of processor time at frame " + std::to_string(verdict.frames);
+      ended = true;
+      break;
+    }
+    ApplyRecordedFrame(frame, clock);
+    ++verdict.frames;
+    if (!HostRunFrame()) {
+      // A recording never crosses a relaunch or the program's end.
+      error = "the replayed program ended at frame " + std::to_string(verdict.frames);
+      HostTakeRelaunchRequest();
+      ended = true;
+      break;
+    }
+  }
+  verdict.score = Game->Score;
+  verdict.level = Game->Level;
+  if (!ended) error = Compare(claim);
+  verdict.verified = error.empty();
+  verdict.reason = error;
+
+  UploadThread->SetReplay(false);
+  ForgetRunForRelaunch();
+  HostShutdown();
+  SetDataDir(previousDataDir);
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir, ec);
+  return verdict;
+}
+
+}  // namespace verify

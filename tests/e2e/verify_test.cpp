@@ -1,0 +1,204 @@
+// A score proved by its recording: a game played by the headless runner to a
+// new high score and the question whether to send it is recorded as the game
+// records itself; grimvale-verify (run the way the score server runs it)
+// replays it to the same score, and every forged variant is left unverified
+// with its reason. The runner plays the same recording to the same dump.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/settings.h"
+#include "online/recording.h"
+#include "server/verify.h"
+#include "tests/e2e/dump_reading.h"
+
+namespace e2etest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game the recording holds (seed 5): started from the main menu, the hero
+// walks east striking and jumping, scores and dies; the record entry opens on
+// the name, Q W E type "ЙЦУ", Enter ends it, Down twice reaches "OK" and Enter
+// submits it: from frame 1391 the game asks whether to send the score.
+constexpr long kFrames = 1420;
+const std::string kName = "\x89\x96\x93";  // "ЙЦУ" in code page 866
+
+std::string PlayScript() {
+  std::string script = "20 tap 28\n";
+  for (int f = 40; f < 1100; ++f) {
+    if (f % 20 == 0) script += std::to_string(f) + " release 205\n";
+    if (f % 20 == 1) script += std::to_string(f) + " press 205\n";
+    if (f % 30 == 5) script += std::to_string(f) + " tap 29\n";
+    if (f % 97 == 0) script += std::to_string(f) + " tap 200\n";
+  }
+  script += "1100 release 205\n1340 tap 16\n1345 tap 17\n1350 tap 18\n1360 tap 28\n1370 tap 208\n1380 tap 208\n"
+            "1390 tap 28\n";
+  return script;
+}
+
+class VerifyTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::temp_directory_path() / ("grimvale-verify-" + std::to_string(::getpid())));
+    fs::remove_all(*dir_);
+    fs::create_directories(*dir_ / "game");
+    for (const char* sub : {"data", "sound", "wdata", "en"}) {
+      const fs::path from = fs::path(GRIMVALE_GAME_DIR) / sub;
+      if (fs::exists(from)) fs::copy(from, *dir_ / "game" / sub, fs::copy_options::recursive);
+    }
+    // A table any score beats: the game over asks for a name.
+    TRecords low = DefaultRecords();
+    for (TRecordEntry& e : low.entries) e.score = -1;
+    const auto bytes = EncodeRecords(low);
+    std::ofstream(*dir_ / "game" / "data" / "records.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(*dir_ / "play.txt") << PlayScript();
+    std::ofstream(*dir_ / "other.txt") << "20 tap 28\n30 press 205\n";
+    ASSERT_EQ(Runner("--seed 5 --frames " + std::to_string(kFrames) + " --script play.txt --save-recording game.rec" +
+                     " --dump " + std::to_string(kFrames) + ":end.json"),
+              0);
+    ASSERT_EQ(Runner("--seed 6 --frames 900 --script other.txt --save-recording other.rec"), 0);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(*dir_, ec);
+    delete dir_;
+  }
+
+  static int Runner(const std::string& args) {
+    const std::string cmd = "cd \"" + dir_->string() + "\" && \"" + GRIMVALE_GAME_DIR +
+                            "/grimvale-headless\" --game-dir game " + args + " >runner.out 2>runner.err";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Bytes(const std::string& name) { return Slurp(*dir_ / name); }
+
+  static verify::Verdict Verify(const std::string& bytes, const verify::Claim& claim, verify::Limits limits = {}) {
+    return verify::RunVerifier(std::string(GRIMVALE_GAME_DIR) + "/grimvale-verify", bytes, claim, limits,
+                               std::chrono::seconds(120), (*dir_ / "game").string());
+  }
+
+  // The claim the honest game makes, from the runner's dump of its end.
+  static verify::Claim Honest() {
+    const std::string dump = Bytes("end.json");
+    verify::Claim claim;
+    claim.name = kName;
+    claim.score = IntAfter(dump, "score");
+    claim.level = static_cast<std::int32_t>(IntAfter(dump, "level"));
+    return claim;
+  }
+
+  static std::vector<recording::Frame> Frames(const std::string& bytes, recording::Header& header) {
+    std::vector<recording::Frame> frames;
+    std::int64_t count = 0;
+    std::string error;
+    EXPECT_TRUE(recording::Read(bytes, {}, header, count,
+                                [&](const recording::Frame& f) {
+                                  frames.push_back(f);
+                                  return true;
+                                },
+                                error))
+        << error;
+    return frames;
+  }
+  static std::string Encode(const recording::Header& header, const std::vector<recording::Frame>& frames) {
+    recording::Writer writer;
+    writer.Start(header);
+    for (const recording::Frame& f : frames) writer.AddFrame(f.clockStep, f.events);
+    const auto bytes = writer.Finish();
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  static fs::path* dir_;
+};
+
+fs::path* VerifyTest::dir_ = nullptr;
+
+TEST_F(VerifyTest, TheHonestRecordingVerifiesAndThePlaybackReachesTheSameEnd) {
+  const std::string dump = Bytes("end.json");
+  ASSERT_EQ(IntAfter(dump, "GameState"), 22) << "the scripted game must end at the send question";
+  ASSERT_GT(IntAfter(dump, "score"), 0);
+  const verify::Verdict verdict = Verify(Bytes("game.rec"), Honest());
+  EXPECT_TRUE(verdict.verified) << verdict.reason;
+  EXPECT_EQ(verdict.score, Honest().score);
+  EXPECT_EQ(verdict.frames, kFrames);
+  // The runner plays the recording (the page's .demo) to the same dump.
+  ASSERT_EQ(Runner("--demo game.rec --dump " + std::to_string(kFrames) + ":replayed.json"), 0) << Bytes("runner.err");
+  EXPECT_EQ(Bytes("replayed.json"), dump);
+}
+
+TEST_F(VerifyTest, ForgedRecordingsAndClaimsStayUnverified) {
+  const std::string honest = Bytes("game.rec");
+  recording::Header header;
+  const std::vector<recording::Frame> frames = Frames(honest, header);
+  ASSERT_EQ(static_cast<long>(frames.size()), kFrames);
+
+  std::vector<recording::Frame> cut(frames.begin(), frames.end() - 120);
+  std::vector<recording::Frame> yes = frames;  // the player said yes: the recording goes past the question
+  yes.push_back({16667, {{recording::EventKind::Press, 28}}});
+  yes.push_back({16667, {{recording::EventKind::Release, 28}}});
+  std::vector<recording::Frame> changed = frames;  // another key in the last frames
+  for (std::size_t i = frames.size() - 100; i < frames.size(); i += 10) {
+    changed[i].events.push_back({recording::EventKind::Press, 1});
+    changed[i + 1].events.push_back({recording::EventKind::Release, 1});
+  }
+  recording::Header otherSeed = header;
+  otherSeed.seed += 1;
+  std::vector<recording::Frame> endless(2000, recording::Frame{16667, {}});
+  verify::Limits fewFrames;
+  fewFrames.recording.maxFrames = 1000;
+  verify::Limits smallBytes;
+  smallBytes.recording.maxCompressed = honest.size() - 1;
+  verify::Limits littleTime;
+  littleTime.cpuSeconds = 0.01;
+
+  verify::Claim more = Honest();
+  more.score += 1;
+  verify::Claim typed = Honest();
+  typed.score = 99'999'999;
+  verify::Claim otherName = Honest();
+  otherName.name = "\x89\x96";
+  verify::Claim otherLevel = Honest();
+  otherLevel.level += 1;
+  verify::Claim otherCountry = Honest();
+  otherCountry.country = "ZZ";
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    verify::Claim claim;
+    verify::Limits limits;
+  };
+  const Case cases[] = {
+      {"score edited", honest, more, {}},
+      {"a typed score", honest, typed, {}},
+      {"another name", honest, otherName, {}},
+      {"another level", honest, otherLevel, {}},
+      {"another country", honest, otherCountry, {}},
+      {"frames cut", Encode(header, cut), Honest(), {}},
+      {"frames after the question", Encode(header, yes), Honest(), {}},
+      {"inputs changed in the last frames", Encode(header, changed), Honest(), {}},
+      {"another seed", Encode(otherSeed, frames), Honest(), {}},
+      {"another game's recording", Bytes("other.rec"), Honest(), {}},
+      {"endless", Encode(header, endless), Honest(), fewFrames},
+      {"oversized", honest, Honest(), smallBytes},
+      {"out of processor time", honest, Honest(), littleTime},
+      {"random bytes", "GVRC\x78\x9c not a stream at all", Honest(), {}},
+      {"no recording", "", Honest(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const verify::Verdict verdict = Verify(c.bytes, c.claim, c.limits);
+    EXPECT_FALSE(verdict.verified);
+    EXPECT_FALSE(verdict.reason.empty());
+  }
+}
+
+}  // namespace
+}  // namespace e2etest

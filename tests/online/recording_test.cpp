@@ -1,0 +1,182 @@
+// The compact recording of a run: what is written reads back frame for frame,
+// a recording cut at the send question ends there, and damaged or oversized
+// bytes are refused with a reason instead of read as some other run.
+#include "online/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using recording::Event;
+using recording::EventKind;
+using recording::Frame;
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+recording::Header SomeHeader() {
+  recording::Header header;
+  header.seed = 0xDEADBEEF;
+  header.language = 1;
+  for (std::size_t i = 0; i < header.settings.size(); ++i) header.settings[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < header.records.size(); ++i) header.records[i] = static_cast<std::uint8_t>(255 - i);
+  return header;
+}
+
+std::vector<Frame> SomeFrames() {
+  return {
+      {7395037, {}},
+      {16667, {{EventKind::Move, 400, 300}, {EventKind::Press, 28}}},
+      {16650, {{EventKind::Release, 28}, {EventKind::Release, 205}, {EventKind::Press, 205}}},
+      {0, {}},
+      {33400, {{EventKind::Click}, {EventKind::Move, -5, 612}, {EventKind::Upload, 2}}},
+      {16667, {{EventKind::Press, 255}, {EventKind::Upload, 1}}},
+  };
+}
+
+bool ReadAll(std::string_view bytes, recording::Header& header, std::vector<Frame>& frames, std::string& error,
+             const recording::Limits& limits = {}) {
+  std::int64_t count = 0;
+  frames.clear();
+  const bool ok = recording::Read(bytes, limits, header, count,
+                                  [&](const Frame& f) {
+                                    frames.push_back(f);
+                                    return true;
+                                  },
+                                  error);
+  if (ok) {
+    EXPECT_EQ(count, static_cast<std::int64_t>(frames.size()));
+  }
+  return ok;
+}
+
+void ExpectSameFrames(const std::vector<Frame>& got, const std::vector<Frame>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    EXPECT_EQ(got[i].clockStep, want[i].clockStep);
+    ASSERT_EQ(got[i].events.size(), want[i].events.size());
+    for (std::size_t k = 0; k < want[i].events.size(); ++k) {
+      EXPECT_EQ(got[i].events[k].kind, want[i].events[k].kind);
+      EXPECT_EQ(got[i].events[k].a, want[i].events[k].a);
+      EXPECT_EQ(got[i].events[k].b, want[i].events[k].b);
+    }
+  }
+}
+
+TEST(RecordingTest, ReadsBackWhatWasWritten) {
+  recording::Writer writer;
+  writer.Start(SomeHeader());
+  for (const Frame& f : SomeFrames()) writer.AddFrame(f.clockStep, f.events);
+  const std::string bytes = AsText(writer.Finish());
+  ASSERT_TRUE(recording::LooksLikeRecording(bytes));
+
+  recording::Header header;
+  std::vector<Frame> frames;
+  std::string error;
+  ASSERT_TRUE(ReadAll(bytes, header, frames, error)) << error;
+  EXPECT_EQ(header.seed, 0xDEADBEEFu);
+  EXPECT_EQ(header.language, 1);
+  EXPECT_EQ(header.settings, SomeHeader().settings);
+  EXPECT_EQ(header.records, SomeHeader().records);
+  ExpectSameFrames(frames, SomeFrames());
+}
+
+TEST(RecordingTest, TheMarkEndsTheRecordingWhereItWasSet) {
+  recording::Writer writer;
+  writer.Start(SomeHeader());
+  EXPECT_TRUE(writer.FinishAtMark().empty()) << "no mark, no recording";
+  const std::vector<Frame> all = SomeFrames();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i == 3) writer.Mark();
+    writer.AddFrame(all[i].clockStep, all[i].events);
+  }
+  recording::Header header;
+  std::vector<Frame> frames;
+  std::string error;
+  ASSERT_TRUE(ReadAll(AsText(writer.FinishAtMark()), header, frames, error)) << error;
+  ExpectSameFrames(frames, std::vector<Frame>(all.begin(), all.begin() + 3));
+  // The frames after the mark are still kept for the whole recording.
+  ASSERT_TRUE(ReadAll(AsText(writer.Finish()), header, frames, error)) << error;
+  EXPECT_EQ(frames.size(), all.size());
+}
+
+TEST(RecordingTest, AnHourOfSteadyPlayIsSmall) {
+  // Frame steps that wander by a few microseconds and a key now and then, as
+  // a real game's do: the frames cost about a byte each before compression.
+  recording::Writer writer;
+  writer.Start(SomeHeader());
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < 60 * 60 * 60; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    std::vector<Event> events;
+    if (i % 90 == 0) events.push_back({EventKind::Press, 205});
+    if (i % 90 == 45) events.push_back({EventKind::Release, 205});
+    writer.AddFrame(16660 + static_cast<int>((noise >> 16) % 15), events);
+  }
+  EXPECT_LT(writer.Finish().size(), 400u * 1024);
+}
+
+// Every damaged recording is refused with a reason, never read as another run.
+TEST(RecordingTest, RefusesDamagedRecordings) {
+  recording::Writer writer;
+  writer.Start(SomeHeader());
+  for (const Frame& f : SomeFrames()) writer.AddFrame(f.clockStep, f.events);
+  const std::vector<std::uint8_t> body = writer.Body();
+  const std::string good = AsText(writer.Finish());
+  auto pack = [](std::vector<std::uint8_t> raw) { return AsText(recording::Compress(raw)); };
+  auto edited = [&](std::size_t at, std::uint8_t value) {
+    std::vector<std::uint8_t> raw = body;
+    raw.at(at) = value;
+    return pack(raw);
+  };
+  // Header: version 1, seed 4, language 1, settings 20, records 160, count.
+  const std::size_t kCountAt = 1 + 4 + 1 + 20 + 160;
+  std::vector<std::uint8_t> trailing = body;
+  trailing.push_back(0);
+  std::vector<std::uint8_t> cut = body;
+  cut.resize(body.size() - 2);
+  std::string bomb;
+  {
+    std::vector<std::uint8_t> zeros(2u << 20, 0);
+    bomb = pack(zeros);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    recording::Limits limits;
+  };
+  recording::Limits fewFrames;
+  fewFrames.maxFrames = 5;
+  recording::Limits small;
+  small.maxCompressed = good.size() - 1;
+  recording::Limits tightBody;
+  tightBody.maxBody = 1u << 20;
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"random bytes", "GVRC\x01\x02\x03 not zlib at all", {}},
+      {"another magic", "GVRX" + good.substr(4), {}},
+      {"compressed stream cut short", good.substr(0, good.size() - 3), {}},
+      {"frames cut off the body", pack(cut), {}},
+      {"bytes after the last frame", pack(trailing), {}},
+      {"unknown version", edited(0, 2), {}},
+      {"unknown language", edited(5, 2), {}},
+      {"more frames counted than held", edited(kCountAt, 7), {}},
+      {"an event of no kind", edited(body.size() - 4, 9), {}},
+      {"too many frames for the limit", good, fewFrames},
+      {"larger than the limit", good, small},
+      {"inflates beyond the limit", bomb, tightBody},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recording::Header header;
+    std::vector<Frame> frames;
+    std::string error;
+    EXPECT_FALSE(ReadAll(c.bytes, header, frames, error, c.limits));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
