@@ -6,6 +6,7 @@
 // requires verified scores, and a verified score's recording downloads as the
 // demo the runner plays.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "data/settings.h"
 #include "online/recording.h"
 #include "tests/e2e/dump_reading.h"
+#include "server/store_schema.h"
 #include "tests/server/process_helpers.h"
 #include "tests/server/server_fixture.h"
 
@@ -298,6 +300,50 @@ TEST_P(ReplayTest, RecordingsAreRefusedClearlyAndNeverCostTheUploadsOneChance) {
     Settle();
   }
   for (const scores::Row& row : Rows()) EXPECT_TRUE(row.verified) << row.id;
+}
+
+// A database of the first schema version, scores and a redeemed token in it,
+// is migrated: its scores stay, unverified and unranked, and an upload made
+// before the migration takes no recording.
+TEST_P(ReplayTest, AVersionOneDatabaseIsMigratedWithItsScoresUnverified) {
+  const std::string v1 = std::string(GetParam()) == "sqlite" ? scores::kSqliteMigrations[0].sql : scores::kPostgresMigrations[0].sql;
+  const std::string rows =
+      v1 + "INSERT INTO schema_version (version) VALUES (1);"
+           "INSERT INTO scores (name, country, score, time, address) VALUES ('NAME', 'LAND', 700, 0, 'x');"
+           "INSERT INTO redeemed (token, expires) VALUES ('old', 9999999999);";
+  std::string db;
+  if (std::string(GetParam()) == "sqlite") {
+    db = (dir_ / "v1.db").string();
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+    sqlite3_close(handle);
+  } else {
+    db = PgCluster::Get().FreshDatabase();
+    PGconn* c = PQconnectdb(db.c_str());
+    PGresult* r = PQexec(c, rows.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+  }
+  config_.db = db;
+  Reopen();
+  const std::vector<scores::Row> all = Rows();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].score, 700);
+  EXPECT_FALSE(all[0].verified);
+  std::vector<scores::Row> ranked;
+  std::string error;
+  EXPECT_TRUE(service_->Scores().Ranked(10, true, ranked, error)) << error;
+  EXPECT_TRUE(ranked.empty());
+  scores::Row row;
+  EXPECT_FALSE(service_->Scores().ClaimReplay("old", row, error));
+  EXPECT_TRUE(error.empty()) << error;
+  // And the migrated database takes new uploads and their recordings.
+  const Sent sent = UploadWithRecording(Recordings::Get().score, Recordings::Get().honest);
+  EXPECT_EQ(sent.reply.status, 200) << sent.reply.body;
+  Settle();
+  EXPECT_TRUE(RowOf(sent.id).verified);
 }
 
 // The whole way over HTTP to a real grimvale-scores: the game's version query,
