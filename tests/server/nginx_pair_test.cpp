@@ -164,7 +164,7 @@ TEST_F(NginxPairTest, TwoServersOnOneDatabaseActAsOne) {
   // One table page with the scores both servers stored, in Chromium.
   const int probe = RunChromium({"--dump-dom", "data:text/html,<p>ready</p>"}, dir_ / "c0", dir_ / "probe.txt");
   if (probe != 0) GTEST_SKIP() << "headless Chromium cannot run here: " << ReadAll(dir_ / "probe.txt").substr(0, 400);
-  ASSERT_EQ(RunChromium({"--ignore-certificate-errors", "--dump-dom", score_scheme::TableUrl(base) + "&lang=ru"},
+  ASSERT_EQ(RunChromium({"--ignore-certificate-errors", "--dump-dom", score_scheme::TableUrl(base) + "&all&lang=ru"},
                         dir_ / "c1", dir_ / "dom.txt"),
             0);
   const std::string dom = ReadAll(dir_ / "dom.txt");

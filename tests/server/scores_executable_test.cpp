@@ -21,6 +21,19 @@
 namespace servertest {
 namespace {
 
+// Marks scores verified in a server's SQLite file, as a replayed recording
+// would (the recording a stand-in).
+void MarkVerified(const fs::path& path, const std::vector<int>& ids) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  for (int id : ids) {
+    const std::string sql = "UPDATE scores SET verified = 1, recording = x'00' WHERE id = " + std::to_string(id);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+}
+
 class ScoresExecutableTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = FreshFolder("scores-exe"); }
@@ -102,9 +115,12 @@ TEST_F(ScoresExecutableTest, PagesInHeadlessChromium) {
   ASSERT_EQ(Send(client, 9100, "ВИТЯЗЬ"), "OK");
   ASSERT_EQ(Send(client, 4200, "<i>ЗЛО</i>"), "OK");
   ASSERT_EQ(Send(client, 300, "ЁЖИК"), "OK");
+  // Two of them as if their recordings had replayed: marked, and the
+  // unverified one shown under "&all" only.
+  MarkVerified(dir_ / "scores.db", {1, 3});
 
   // A Russian player's browser: the page in Russian.
-  ASSERT_EQ(Chromium({"--accept-lang=ru-RU,ru", "--dump-dom", TableUrl()}, dir_ / "dom.txt"), 0);
+  ASSERT_EQ(Chromium({"--accept-lang=ru-RU,ru", "--dump-dom", TableUrl() + "&all"}, dir_ / "dom.txt"), 0);
   const std::string dom = ReadAll(dir_ / "dom.txt");
   for (const char* shown : {"ВИТЯЗЬ", "ЁЖИК", "РУСЬ", "9100", "4200", "ТАБЛИЦА РЕКОРДОВ"}) {
     EXPECT_NE(dom.find(shown), std::string::npos) << shown;
@@ -112,10 +128,15 @@ TEST_F(ScoresExecutableTest, PagesInHeadlessChromium) {
   EXPECT_NE(dom.find("&lt;i&gt;ЗЛО&lt;/i&gt;"), std::string::npos) << "the name stays text";
   EXPECT_EQ(dom.find("<i>"), std::string::npos);
   EXPECT_LT(dom.find("ВИТЯЗЬ"), dom.find("ЁЖИК")) << "best first";
+  EXPECT_NE(dom.find("/demo/1.demo"), std::string::npos);
+  EXPECT_EQ(dom.find("/demo/2.demo"), std::string::npos);
+  ASSERT_EQ(Chromium({"--dump-dom", TableUrl()}, dir_ / "ranked.txt"), 0);
+  EXPECT_EQ(ReadAll(dir_ / "ranked.txt").find("ЗЛО"), std::string::npos) << "unverified";
+  EXPECT_NE(ReadAll(dir_ / "ranked.txt").find("ЁЖИК"), std::string::npos);
 
   // The page as a picture, kept beside the build for a look by eye.
   const fs::path shot = fs::path(GRIMVALE_GAME_DIR).parent_path() / "scores-table.png";
-  ASSERT_EQ(Chromium({"--screenshot=" + shot.string(), "--window-size=900,700", "--hide-scrollbars", TableUrl()},
+  ASSERT_EQ(Chromium({"--screenshot=" + shot.string(), "--window-size=900,700", "--hide-scrollbars", TableUrl() + "&all"},
                      dir_ / "shot.txt"),
             0);
   const std::string png = ReadAll(shot);
