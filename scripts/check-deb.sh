@@ -71,7 +71,7 @@ grimvale-headless --game-dir "$work/game" --seed 1 --frames 30 --screenshot "30:
 
 # The unit: known to systemd's checker, and the server it starts answers.
 systemd-analyze verify /lib/systemd/system/grimvale-scores.service || fail "systemd-analyze verify failed"
-grimvale-scores --port 0 --db "$work/scores.db" >"$work/scores.log" 2>&1 &
+grimvale-scores --port 0 --db "$work/scores.db" --secret "$work/scores.secret" >"$work/scores.log" 2>&1 &
 server=$!
 sleep 1
 kill -TERM "$server"
