@@ -198,24 +198,9 @@ bool CloseButtonIgnored(std::uint8_t state) {
   // The record entry and the send question belong to a finished game whose
   // high score is not yet in the table or not yet sent: the quit question's
   // "no" would bring the menu back over that game and lose the score.
-  switch (state) {
-    case gsPlaying:
-    case gsPaused:
-    case gsLevelComplete:
-    case gsLeaveGameConfirm:
-    case gsLevelStart:
-    case gsRecordEntry:
-    case gsRecordEntryName:
-    case gsRecordEntryCountry:
-    case gsHeroDying:
-    case gsSendScoreConfirm:
-    case gsGameOver:
-    case gsSendingScore:
-    case gsSendFailed:
-      return true;
-    default:
-      return false;
-  }
+  // So: every state in which a level exists, and the two that end a game
+  // without one on the screen (dying, sending).
+  return InPlayingStates(state) || state == gsHeroDying || state == gsSendingScore;
 }
 
 void InstallWindowEvents() {
