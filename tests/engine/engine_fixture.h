@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/host.h"
 #include "engine/observe.h"
 #include "engine/wid_format.h"
+#include "platform/platform.h"
 
 namespace enginetest {
 
@@ -232,13 +234,25 @@ inline Bytes TinyXm(int orders, int rows, int bpm) {
   return x;
 }
 
+// A new, empty folder of its own in the system's temporary folder; empty when
+// none could be made.
+inline std::filesystem::path FreshFolder(const std::string& prefix) {
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto dir = base / (prefix + "-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(dir, error)) return dir;
+  }
+  return {};
+}
+
 // A headless engine over a fresh game folder.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/grimvale-engine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = FreshFolder("grimvale-engine");
+    ASSERT_FALSE(dir_.empty());
     HostOptions options;
     options.headless = true;
     options.gameDir = dir_.string();

@@ -297,9 +297,9 @@ TEST_F(EngineHostTest, HostInitResetsEverything) {
 TEST_F(EngineHostTest, ShellOpenFailsCleanlyWithoutTheOpener) {
   const char* saved = std::getenv("PATH");
   const std::string path = saved ? saved : "";
-  setenv("PATH", dir_.c_str(), 1);
+  PlatformSetEnv("PATH", Utf8FromPath(dir_));
   EXPECT_FALSE(HostShellOpen("https://example.invalid/"));
-  setenv("PATH", path.c_str(), 1);
+  PlatformSetEnv("PATH", path);
 }
 
 TEST_F(EngineHostTest, ShellOpenPassesTheTargetAsOneArgument) {
@@ -310,9 +310,9 @@ TEST_F(EngineHostTest, ShellOpenPassesTheTargetAsOneArgument) {
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   const char* saved = std::getenv("PATH");
   const std::string path = saved ? saved : "";
-  setenv("PATH", (Path("bin").string() + ":" + path).c_str(), 1);
+  PlatformSetEnv("PATH", Path("bin").string() + ":" + path);
   const bool started = HostShellOpen("play me; rm -rf x.url");
-  setenv("PATH", path.c_str(), 1);
+  PlatformSetEnv("PATH", path);
   ASSERT_TRUE(started);
   std::string text;
   for (int i = 0; i < 200 && text.empty(); ++i) {

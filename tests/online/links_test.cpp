@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "tests/engine/engine_fixture.h"
+#include "platform/platform.h"
 
 namespace enginetest {
 namespace {
@@ -37,11 +38,11 @@ class LinksTest : public EngineTest {
     const char* saved = std::getenv("PATH");
     savedPath_ = saved ? saved : "";
     // No opener on the path: only what was asked for is looked at.
-    setenv("PATH", Path("nobin").c_str(), 1);
+    PlatformSetEnv("PATH", Utf8FromPath(Path("nobin")));
     EngineTakeShellOpens();
   }
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
+    PlatformSetEnv("PATH", savedPath_);
     EngineTest::TearDown();
   }
   std::string savedPath_;
