@@ -48,7 +48,7 @@ inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << text;
+  std::ofstream(path, std::ios::binary) << text;  // the same bytes on every system
 }
 
 // A PNG whose pixel (x, y) is colour(x, y) as 0xRRGGBBAA, zlib "stored" blocks.

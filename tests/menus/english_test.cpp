@@ -196,7 +196,7 @@ TEST_F(EnglishTest, EnglishPicturesStandInForTheWordedOnes) {
   for (const char* name : {"data\\PMMStart.png", "data\\AMMExit.png", "data\\Opt.png", "data\\over3.png",
                            "data\\interface.png", "data\\loading.png", "data\\gameover.png", "wdata\\exit.png"}) {
     const std::string resolved = HostResolvePicture(name);
-    EXPECT_NE(resolved.find("/en/"), std::string::npos) << name;
+    EXPECT_NE(fs::path(resolved).generic_string().find("/en/"), std::string::npos) << name;
     EXPECT_TRUE(fs::exists(resolved)) << name;
   }
   // Pictures without words are shared.

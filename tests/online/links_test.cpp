@@ -56,7 +56,7 @@ TEST_F(LinksTest, ShortcutOpensItsUrlAndOtherFilesOpenAsThemselves) {
   const std::vector<std::string> opened = EngineTakeShellOpens();
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], "http://127.0.0.1:8080/more");
-  EXPECT_EQ(opened[1], Path("wdata/readme.txt").string());
+  EXPECT_EQ(std::filesystem::path(opened[1]), Path("wdata/readme.txt"));
 }
 
 TEST_F(LinksTest, MissingFileOrShortcutWithoutUrlOpensNothing) {

@@ -93,9 +93,9 @@ class ExitScreenTest : public apptest::ShellTest {
     fs::remove_all(dir_, ec);
   }
 
-  void WriteConfig(const std::string& text) const { std::ofstream(dir_ / "wdata" / "config.ini") << text; }
+  void WriteConfig(const std::string& text) const { std::ofstream(dir_ / "wdata" / "config.ini", std::ios::binary) << text; }
   void WriteFile(const std::string& relative, const std::string& text) const {
-    std::ofstream(dir_ / relative) << text;
+    std::ofstream(dir_ / relative, std::ios::binary) << text;
   }
   std::string GamePath(const std::string& relative) const { return (dir_ / relative).string(); }
 
