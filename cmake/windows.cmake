@@ -21,6 +21,7 @@ if(GRIMVALE_LINUX_GAME_DIR)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/data ${GRIMVALE_GAME_DIR}/data
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/sound ${GRIMVALE_GAME_DIR}/sound
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/wdata ${GRIMVALE_GAME_DIR}/wdata
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/en ${GRIMVALE_GAME_DIR}/en
     COMMENT "Copying the generated assets")
 endif()
 
