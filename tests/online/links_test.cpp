@@ -49,6 +49,9 @@ class LinksTest : public EngineTest {
 };
 
 TEST_F(LinksTest, ShortcutOpensItsUrlAndOtherFilesOpenAsThemselves) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows opens links through the shell whatever PATH holds";
+#endif
   WriteText(Path("moregames.url"), "[InternetShortcut]\nURL=http://127.0.0.1:8080/more\n");
   WriteText(Path("wdata/readme.txt"), "hello");
   EXPECT_FALSE(OpenLink("moregames.url"));  // no opener here: reported, not started
