@@ -20,11 +20,19 @@ class EnglishTest : public ShellTest {
   void SetUp() override {
     SetLanguage(Language::English);
     ShellTest::SetUp();
+    savedRecords_ = Records;
+    savedSettings_ = WorkSettings;
   }
   void TearDown() override {
+    // The widest texts fill the high score table and the settings: the next
+    // case in the same process finds them as they were.
+    Records = savedRecords_;
+    WorkSettings = savedSettings_;
     ShellTest::TearDown();
     SetLanguage(Language::Russian);
   }
+  decltype(Records) savedRecords_;
+  decltype(WorkSettings) savedSettings_;
 };
 
 // The glyphs present in a generated .wid font.
