@@ -21,6 +21,7 @@ if(GRIMVALE_LINUX_GAME_DIR)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/data ${GRIMVALE_GAME_DIR}/data
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/sound ${GRIMVALE_GAME_DIR}/sound
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/wdata ${GRIMVALE_GAME_DIR}/wdata
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${GRIMVALE_LINUX_GAME_DIR}/en ${GRIMVALE_GAME_DIR}/en
     COMMENT "Copying the generated assets")
 endif()
 
@@ -30,6 +31,10 @@ if(GRIMVALE_BUILD_TESTS)
   # The tests that need no POSIX call, no score server and no asset generator.
   file(GLOB_RECURSE GRIMVALE_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
   list(FILTER GRIMVALE_WINDOWS_TEST_SOURCES EXCLUDE REGEX ".*/tests/(tools|server|e2e|fuzz)/.*")
+  # The relaunch that replaces the process in place is the POSIX one.
+  list(FILTER GRIMVALE_WINDOWS_TEST_SOURCES EXCLUDE REGEX ".*/tests/engine/(exec_relaunch_test|exec_probe/).*")
+  # The upload scheme's test decodes with the score server's own reader.
+  list(FILTER GRIMVALE_WINDOWS_TEST_SOURCES EXCLUDE REGEX ".*/tests/online/score_scheme_test\\.cpp$")
   foreach(source ${GRIMVALE_WINDOWS_TEST_SOURCES})
     file(READ ${source} text)
     if(text MATCHES "#include <(unistd|sys/|fcntl|signal|spawn|pwd)" OR text MATCHES "include \"(tests/)?[a-z/]*(relaunch_fixture|file_permissions|menu_fixture|server_fixture)\\.h\"")
@@ -42,7 +47,8 @@ if(GRIMVALE_BUILD_TESTS)
     GRIMVALE_GAME_DIR="${GRIMVALE_GAME_DIR}"
     GRIMVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GRIMVALE_CMAKE_COMMAND="${CMAKE_COMMAND}")
-  target_link_libraries(grimvale_tests PRIVATE grimvale_game GTest::gtest GTest::gtest_main)
+  # The music test drives libxmp directly, beside the engine.
+  target_link_libraries(grimvale_tests PRIVATE grimvale_game PkgConfig::XMP GTest::gtest GTest::gtest_main)
   target_link_options(grimvale_tests PRIVATE -static)
   if(TARGET assets)
     add_dependencies(grimvale_tests assets)

@@ -33,6 +33,8 @@ std::optional<std::string> PlatformEnv(const char* name);
 std::string PlatformEnvText(const char* name);
 // Sets a variable for this process and the programs it starts.
 bool PlatformSetEnv(const char* name, const std::string& value);
+// Removes a variable from this process and the programs it starts.
+bool PlatformUnsetEnv(const char* name);
 // The user's home folder: $HOME, else the user database's entry
 // (%USERPROFILE% on Windows); "" when there is none.
 std::string PlatformHomeFolder();

@@ -112,6 +112,8 @@ std::optional<std::string> PlatformEnv(const char* name) {
 
 bool PlatformSetEnv(const char* name, const std::string& value) { return ::setenv(name, value.c_str(), 1) == 0; }
 
+bool PlatformUnsetEnv(const char* name) { return ::unsetenv(name) == 0; }
+
 std::string PlatformHomeFolder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != '\0') return home;

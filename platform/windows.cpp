@@ -174,8 +174,20 @@ std::optional<std::string> PlatformEnv(const char* name) {
   return Utf8(value);
 }
 
+// Both copies of the environment: Windows' own, which started programs
+// inherit, and the C runtime's, which getenv (and SDL's hints) read. The
+// runtime drops a variable set to "", so Windows' copy is written last.
 bool PlatformSetEnv(const char* name, const std::string& value) {
-  return SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str()) != 0;
+  const std::wstring wideName = Wide(name);
+  const std::wstring wideValue = Wide(value);
+  _wputenv_s(wideName.c_str(), wideValue.c_str());
+  return SetEnvironmentVariableW(wideName.c_str(), wideValue.c_str()) != 0;
+}
+
+bool PlatformUnsetEnv(const char* name) {
+  const std::wstring wideName = Wide(name);
+  _wputenv_s(wideName.c_str(), L"");
+  return SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0;
 }
 
 std::string PlatformHomeFolder() { return PlatformEnvText("USERPROFILE"); }

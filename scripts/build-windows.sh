@@ -164,6 +164,20 @@ cmake_library() {
 
 libraries_started=$SECONDS
 
+# The libraries may have been built in another checkout (a copied or cached
+# build-windows/deps): their pkg-config and CMake files and the build stamps
+# name the folder they were built in. Point the text files here; the
+# libraries themselves hold no path the build uses.
+built_in=$(cat "$deps/.location" 2>/dev/null ||
+  sed -n 's|^\(/.*\)/src/.*|\1|p' "$prefix"/.built-* 2>/dev/null | head -n 1 || true)
+if [ -n "$built_in" ] && [ "$built_in" != "$deps" ]; then
+  log "pointing the libraries built in $built_in here"
+  grep -rlIF "$built_in" "$prefix" | while IFS= read -r file; do
+    sed -i "s|$built_in|$deps|g" "$file"
+  done
+fi
+echo "$deps" >"$deps/.location"
+
 # zlib: Debian's source leaves out the Windows resource file its CMake build
 # wants for the DLL; the static library alone is fifteen C files.
 zlib_src=$(fetch zlib zlib1g-dev)

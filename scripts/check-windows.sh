@@ -47,6 +47,8 @@ expected=$( (echo grimvale.exe; echo README.txt; cat build/assets.txt) | sort)
 echo "check-windows: the zip holds grimvale.exe, README.txt and the $(wc -l <build/assets.txt) assets"
 
 # --- 2. The same game on both systems -----------------------------------------------
+# The Linux runner from the Release build the assets came from.
+cmake --build build -j"$(nproc)" --target grimvale-headless >/dev/null
 compare() {
   local name=$1
   shift

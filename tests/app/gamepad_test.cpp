@@ -2,6 +2,7 @@
 // events and through keys ends in the same game state.
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <sstream>
 
 #include "app/launch.h"
@@ -233,7 +234,7 @@ TEST_F(GamepadTest, RightStickAimsLikeTheMouse) {
   const std::string byMouse = aim(false);
   const std::string byPad = aim(true);
   EXPECT_EQ(byPad, byMouse);
-  EXPECT_NEAR(static_cast<double>(Game->Hero->AimAngle), M_PI / 4, 0.02);
+  EXPECT_NEAR(static_cast<double>(Game->Hero->AimAngle), std::numbers::pi / 4, 0.02);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "tests/enemies/fight_fixture.h"
 
@@ -65,7 +66,7 @@ TEST_F(AirEnemyTest, AimsOnlyAtAHeroStrictlyBetween300And400PixelsAhead) {
     e.Update();
     EXPECT_NEAR(static_cast<double>(e.Aim), static_cast<double>(c.aim), 1e-9);
     EXPECT_TRUE(e.Missiles.empty());
-    EXPECT_NEAR(EngineSpriteInfo(e.HeadSprite).orientation, static_cast<double>(c.aim) * 180 / M_PI, 1e-3);
+    EXPECT_NEAR(EngineSpriteInfo(e.HeadSprite).orientation, static_cast<double>(c.aim) * 180 / std::numbers::pi, 1e-3);
     Game->ClearLevel();
   }
 }

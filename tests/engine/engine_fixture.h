@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/host.h"
 #include "engine/observe.h"
 #include "engine/wid_format.h"
+#include "platform/platform.h"
 
 namespace enginetest {
 
@@ -46,7 +48,7 @@ inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << text;
+  std::ofstream(path, std::ios::binary) << text;  // the same bytes on every system
 }
 
 // A PNG whose pixel (x, y) is colour(x, y) as 0xRRGGBBAA, zlib "stored" blocks.
@@ -232,13 +234,19 @@ inline Bytes TinyXm(int orders, int rows, int bpm) {
   return x;
 }
 
+// A new, empty folder of its own in the system's temporary folder; empty when
+// none could be made.
+inline std::filesystem::path FreshFolder(const std::string& prefix) {
+  const std::string made = PlatformMakeTempFolder(prefix + "-");
+  return made.empty() ? std::filesystem::path() : PathFromUtf8(made);
+}
+
 // A headless engine over a fresh game folder.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/grimvale-engine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = FreshFolder("grimvale-engine");
+    ASSERT_FALSE(dir_.empty());
     HostOptions options;
     options.headless = true;
     options.gameDir = dir_.string();

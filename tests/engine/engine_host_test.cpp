@@ -28,7 +28,7 @@ TEST_F(EngineHostTest, PathsResolveCaseInsensitivelyUnderTheGameFolder) {
       {"gfx\\Missing\\File.PNG", "Gfx/Missing/File.PNG"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(HostResolvePath(c.name), (dir_ / c.resolved).string()) << c.name;
+    EXPECT_EQ(std::filesystem::path(HostResolvePath(c.name)), dir_ / c.resolved) << c.name;
   }
   EXPECT_TRUE(HostFileExists("gfx\\_font\\lezvie kk.wid"));
   EXPECT_FALSE(HostFileExists("gfx\\_font"));  // a folder is not a file
@@ -38,9 +38,12 @@ TEST_F(EngineHostTest, PathsResolveCaseInsensitivelyUnderTheGameFolder) {
 // Folder listings are read once and kept; a name they lack must still find a
 // file made after they were read, however it is spelled and whenever made.
 TEST_F(EngineHostTest, FilesMadeAfterStartAreFound) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine cannot set a folder's modification time";
+#endif
   EXPECT_FALSE(HostFileExists("data\\Late.png"));
   EXPECT_FALSE(HostFileExists("music\\a.xm"));
-  EXPECT_EQ(HostResolvePath("music\\A.XM"), Path("music/A.XM").string());
+  EXPECT_EQ(std::filesystem::path(HostResolvePath("music\\A.XM")), Path("music/A.XM"));
 
   // Made within the folder clock's resolution: the folder's time looks unchanged.
   const auto folderTime = std::filesystem::last_write_time(Path("data"));
@@ -295,14 +298,20 @@ TEST_F(EngineHostTest, HostInitResetsEverything) {
 }
 
 TEST_F(EngineHostTest, ShellOpenFailsCleanlyWithoutTheOpener) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows opens links through the shell, not an opener on PATH";
+#endif
   const char* saved = std::getenv("PATH");
   const std::string path = saved ? saved : "";
-  setenv("PATH", dir_.c_str(), 1);
+  PlatformSetEnv("PATH", Utf8FromPath(dir_));
   EXPECT_FALSE(HostShellOpen("https://example.invalid/"));
-  setenv("PATH", path.c_str(), 1);
+  PlatformSetEnv("PATH", path);
 }
 
 TEST_F(EngineHostTest, ShellOpenPassesTheTargetAsOneArgument) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stand-in opener is a shell script on PATH";
+#endif
   // A stand-in opener records its arguments.
   const auto opener = Path("bin/xdg-open");
   const auto record = Path("args.txt");
@@ -310,9 +319,9 @@ TEST_F(EngineHostTest, ShellOpenPassesTheTargetAsOneArgument) {
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   const char* saved = std::getenv("PATH");
   const std::string path = saved ? saved : "";
-  setenv("PATH", (Path("bin").string() + ":" + path).c_str(), 1);
+  PlatformSetEnv("PATH", Path("bin").string() + ":" + path);
   const bool started = HostShellOpen("play me; rm -rf x.url");
-  setenv("PATH", path.c_str(), 1);
+  PlatformSetEnv("PATH", path);
   ASSERT_TRUE(started);
   std::string text;
   for (int i = 0; i < 200 && text.empty(); ++i) {

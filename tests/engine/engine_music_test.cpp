@@ -62,7 +62,7 @@ TEST_P(QuietMusicTest, OrderFollowsTheRealPlayerFrameByFrame) {
   SongPlay(song);
 
   xmp_context real = xmp_create_context();
-  ASSERT_EQ(xmp_load_module(real, Path("sound/1.xm").c_str()), 0);
+  ASSERT_EQ(xmp_load_module(real, Path("sound/1.xm").string().c_str()), 0);
   ASSERT_EQ(xmp_start_player(real, 44100, 0), 0);
   std::vector<std::int16_t> buffer(735 * 2);
   int wraps = 0, last = 0;
@@ -153,8 +153,8 @@ TEST_F(EngineMusicTest, NewHostSetUpForgetsSongsAndOldHandlesStayHarmless) {
 // A real (non-headless) start on SDL's dummy video driver with an audio driver
 // that does not exist: the game must run silently after one line on stderr.
 TEST_F(EngineMusicTest, WindowedRunWithoutAudioDeviceIsSilentButWorks) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "grimvale-no-such-driver", 1);
+  PlatformSetEnv("SDL_VIDEODRIVER", "dummy");
+  PlatformSetEnv("SDL_AUDIODRIVER", "grimvale-no-such-driver");
   WriteFile(Path("sound/1.xm"), TinyXm(2, 8, 250));
   WriteFile(Path("data/red.png"), SolidPng(4, 4, 0xff0000ff));
   HostOptions options;
@@ -162,8 +162,8 @@ TEST_F(EngineMusicTest, WindowedRunWithoutAudioDeviceIsSilentButWorks) {
   testing::internal::CaptureStderr();
   HostInit(options);
   const std::string err = testing::internal::GetCapturedStderr();
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
+  PlatformUnsetEnv("SDL_VIDEODRIVER");
+  PlatformUnsetEnv("SDL_AUDIODRIVER");
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("audio"), std::string::npos) << err;
 
@@ -221,8 +221,8 @@ Bytes SquareWav(int frames) {
 // song is mixed by the audio callback, and freeing it while it plays must wait
 // for the callback to let go of it.
 TEST_F(EngineMusicTest, WithAnAudioDeviceSongAndSoundsGoThroughTheMixer) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  PlatformSetEnv("SDL_VIDEODRIVER", "dummy");
+  PlatformSetEnv("SDL_AUDIODRIVER", "dummy");
   WriteFile(Path("sound/1.xm"), TinyXm(2, 8, 250));
   WriteFile(Path("sound/beep.wav"), SquareWav(22050 / 5));  // 0.2 s
   HostOptions options;
@@ -230,8 +230,8 @@ TEST_F(EngineMusicTest, WithAnAudioDeviceSongAndSoundsGoThroughTheMixer) {
   testing::internal::CaptureStderr();
   HostInit(options);
   const std::string err = testing::internal::GetCapturedStderr();
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
+  PlatformUnsetEnv("SDL_VIDEODRIVER");
+  PlatformUnsetEnv("SDL_AUDIODRIVER");
   EXPECT_TRUE(err.empty()) << err;
 
   StartEngine(true, {.onInit = [] { iEscEnable(0); }, .onRun = {}, .onExit = {}});

@@ -10,13 +10,13 @@ namespace {
 
 // A real window on SDL's dummy video driver, without an audio device.
 void WithDummyWindow(const std::function<void()>& start) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "grimvale-no-such-driver", 1);
+  PlatformSetEnv("SDL_VIDEODRIVER", "dummy");
+  PlatformSetEnv("SDL_AUDIODRIVER", "grimvale-no-such-driver");
   testing::internal::CaptureStderr();
   start();
   testing::internal::GetCapturedStderr();
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
+  PlatformUnsetEnv("SDL_VIDEODRIVER");
+  PlatformUnsetEnv("SDL_AUDIODRIVER");
 }
 
 std::uint64_t PresentsOver(int frames) {

@@ -20,11 +20,19 @@ class EnglishTest : public ShellTest {
   void SetUp() override {
     SetLanguage(Language::English);
     ShellTest::SetUp();
+    savedRecords_ = Records;
+    savedSettings_ = WorkSettings;
   }
   void TearDown() override {
+    // The widest texts fill the high score table and the settings: the next
+    // case in the same process finds them as they were.
+    Records = savedRecords_;
+    WorkSettings = savedSettings_;
     ShellTest::TearDown();
     SetLanguage(Language::Russian);
   }
+  decltype(Records) savedRecords_;
+  decltype(WorkSettings) savedSettings_;
 };
 
 // The glyphs present in a generated .wid font.
@@ -196,7 +204,7 @@ TEST_F(EnglishTest, EnglishPicturesStandInForTheWordedOnes) {
   for (const char* name : {"data\\PMMStart.png", "data\\AMMExit.png", "data\\Opt.png", "data\\over3.png",
                            "data\\interface.png", "data\\loading.png", "data\\gameover.png", "wdata\\exit.png"}) {
     const std::string resolved = HostResolvePicture(name);
-    EXPECT_NE(resolved.find("/en/"), std::string::npos) << name;
+    EXPECT_NE(fs::path(resolved).generic_string().find("/en/"), std::string::npos) << name;
     EXPECT_TRUE(fs::exists(resolved)) << name;
   }
   // Pictures without words are shared.

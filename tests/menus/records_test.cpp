@@ -7,6 +7,7 @@
 #include "online/online_settings.h"
 #include "online/score_scheme.h"
 #include "tests/menus/menu_fixture.h"
+#include "platform/platform.h"
 
 namespace menus_test {
 namespace {
@@ -144,11 +145,11 @@ TEST_F(RecordsTest, OnlineTableInWindowOpensThePageOnTheConfiguredServer) {
   ScoreServer = "http://scores.example.org:9000";
   // No opener on the path: only what was asked for is looked at.
   const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (dir_ / "nobin").c_str(), 1);
+  PlatformSetEnv("PATH", Utf8FromPath(dir_ / "nobin"));
   EngineTakeShellOpens();
   RecordsMenu->OpenRecordsSite();
   const std::vector<std::string> opened = EngineTakeShellOpens();
-  setenv("PATH", savedPath.c_str(), 1);
+  PlatformSetEnv("PATH", savedPath);
   ScoreServer = score_scheme::kDefaultServer;
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "http://scores.example.org:9000/cgi/version.pl?prg=Grimvale&show&type=0");

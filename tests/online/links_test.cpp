@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "tests/engine/engine_fixture.h"
+#include "platform/platform.h"
 
 namespace enginetest {
 namespace {
@@ -37,17 +38,20 @@ class LinksTest : public EngineTest {
     const char* saved = std::getenv("PATH");
     savedPath_ = saved ? saved : "";
     // No opener on the path: only what was asked for is looked at.
-    setenv("PATH", Path("nobin").c_str(), 1);
+    PlatformSetEnv("PATH", Utf8FromPath(Path("nobin")));
     EngineTakeShellOpens();
   }
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
+    PlatformSetEnv("PATH", savedPath_);
     EngineTest::TearDown();
   }
   std::string savedPath_;
 };
 
 TEST_F(LinksTest, ShortcutOpensItsUrlAndOtherFilesOpenAsThemselves) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows opens links through the shell whatever PATH holds";
+#endif
   WriteText(Path("moregames.url"), "[InternetShortcut]\nURL=http://127.0.0.1:8080/more\n");
   WriteText(Path("wdata/readme.txt"), "hello");
   EXPECT_FALSE(OpenLink("moregames.url"));  // no opener here: reported, not started
@@ -55,7 +59,7 @@ TEST_F(LinksTest, ShortcutOpensItsUrlAndOtherFilesOpenAsThemselves) {
   const std::vector<std::string> opened = EngineTakeShellOpens();
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], "http://127.0.0.1:8080/more");
-  EXPECT_EQ(opened[1], Path("wdata/readme.txt").string());
+  EXPECT_EQ(std::filesystem::path(opened[1]), Path("wdata/readme.txt"));
 }
 
 TEST_F(LinksTest, MissingFileOrShortcutWithoutUrlOpensNothing) {

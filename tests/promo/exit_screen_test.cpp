@@ -15,6 +15,7 @@
 #include "online/links.h"
 #include "promo/share.h"
 #include "tests/app/shell_fixture.h"
+#include "platform/platform.h"
 
 namespace promotest {
 namespace {
@@ -74,7 +75,7 @@ class ExitScreenTest : public apptest::ShellTest {
     // No opener on the path: what the game hands to it is recorded all the same.
     const char* path = std::getenv("PATH");
     savedPath_ = path ? path : "";
-    setenv("PATH", (dir_ / "nobin").c_str(), 1);
+    PlatformSetEnv("PATH", Utf8FromPath(dir_ / "nobin"));
 
     ExitScreen.reset();
     *QueryDialog = TExitMenu{};
@@ -87,14 +88,14 @@ class ExitScreenTest : public apptest::ShellTest {
     ExitScreen.reset();
     GameState = gsMainMenu;
     HostShutdown();
-    setenv("PATH", savedPath_.c_str(), 1);
+    PlatformSetEnv("PATH", savedPath_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
 
-  void WriteConfig(const std::string& text) const { std::ofstream(dir_ / "wdata" / "config.ini") << text; }
+  void WriteConfig(const std::string& text) const { std::ofstream(dir_ / "wdata" / "config.ini", std::ios::binary) << text; }
   void WriteFile(const std::string& relative, const std::string& text) const {
-    std::ofstream(dir_ / relative) << text;
+    std::ofstream(dir_ / relative, std::ios::binary) << text;
   }
   std::string GamePath(const std::string& relative) const { return (dir_ / relative).string(); }
 
