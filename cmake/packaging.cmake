@@ -2,7 +2,7 @@
 # configured with -DCMAKE_INSTALL_PREFIX=/usr -DGRIMVALE_GAME_BINDIR=games
 # (scripts/build-deb.sh does it all) writes
 #   grimvale_<version>_amd64.deb         the game, the runner, the assets, the launcher
-#   grimvale-scores_<version>_amd64.deb  the score server with its systemd unit
+#   grimvale-scores_<version>_amd64.deb  the score server, its verifier and its systemd unit
 # Their dependencies come from the programs' shared libraries (dpkg-shlibdeps).
 set(GRIMVALE_DEB_DIR ${CMAKE_SOURCE_DIR}/dist/debian)
 set(GRIMVALE_MAINTAINER "Grimvale maintainers <maintainers@users.noreply.c-seed-482c7362.example>")
@@ -65,11 +65,15 @@ holds grimvale-headless, the scripted headless runner.")
 set(CPACK_DEBIAN_SCORES_PACKAGE_NAME grimvale-scores)
 set(CPACK_DEBIAN_SCORES_FILE_NAME grimvale-scores_${PROJECT_VERSION}_amd64.deb)
 set(CPACK_DEBIAN_SCORES_PACKAGE_SECTION net)
+# Its verifier replays a score's recording on the game's own assets.
+set(CPACK_DEBIAN_SCORES_PACKAGE_DEPENDS "grimvale (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_SCORES_DESCRIPTION "online score server for the Grimvale game
 Keeps the online high-score table that Grimvale players send their scores
 to, and serves its page. It listens on 127.0.0.1:8080 and keeps its SQLite
 database in /var/lib/grimvale-scores, run by systemd as a user of its own
-in a sandbox.")
+in a sandbox. A score that comes with the recording of its game is replayed
+by grimvale-verify with the game's own rules and marked verified when the
+replay ends with the same score.")
 # debhelper's unit handling, written out: enabled and started on install.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/deb-scripts/scores)
 foreach(script postinst prerm postrm)

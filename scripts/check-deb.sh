@@ -63,11 +63,20 @@ ln -s /usr/share/grimvale/sound "$work/game/sound"
 ln -s /usr/share/grimvale/wdata "$work/game/wdata"
 for f in /usr/share/grimvale/data/*; do ln -s "$f" "$work/game/data/"; done
 grimvale-headless --game-dir "$work/game" --seed 1 --frames 30 --screenshot "30:$work/menu.png" \
-  >"$work/runner.log" 2>&1 || {
+  --save-recording "$work/menu.rec" >"$work/runner.log" 2>&1 || {
   cat "$work/runner.log"
   fail "the installed runner failed"
 }
 [ -s "$work/menu.png" ] || fail "the installed runner wrote no screenshot"
+
+# The installed verifier, beside the server, replays that recording on the
+# installed assets to its last frame: the menu claims no score, so it is
+# unverified, but all 30 frames were played.
+verdict=$(grimvale-verify --score 1 --name-hex 41 --country-hex 41 <"$work/menu.rec" 2>&1) || true
+case $verdict in
+  "unverified 30 "*) ;;
+  *) fail "the installed verifier did not replay the recording: $verdict" ;;
+esac
 
 # The unit: known to systemd's checker, and the server it starts answers.
 systemd-analyze verify /lib/systemd/system/grimvale-scores.service || fail "systemd-analyze verify failed"
@@ -82,7 +91,8 @@ apt-get purge -y -qq grimvale grimvale-scores >"$work/remove.log" 2>&1 || {
   fail "apt-get purge failed"
 }
 removed=1
-for path in /usr/games/grimvale /usr/games/grimvale-headless /usr/bin/grimvale-scores /usr/share/grimvale \
+for path in /usr/games/grimvale /usr/games/grimvale-headless /usr/bin/grimvale-scores /usr/bin/grimvale-verify \
+  /usr/share/grimvale \
   /lib/systemd/system/grimvale-scores.service /usr/share/doc/grimvale /usr/share/doc/grimvale-scores; do
   [ ! -e "$path" ] || fail "$path is left after the removal"
 done

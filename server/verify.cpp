@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "app/demo.h"
-#include "core/globals.h"
 #include "app/launch.h"
 #include "app/mainform.h"
 #include "app/shell.h"
+#include "core/globals.h"
 #include "core/texts.h"
 #include "data/data_dir.h"
 #include "data/settings.h"
 #include "engine/host.h"
 #include "menus/menus.h"
 #include "online/upload.h"
+#include "platform/platform.h"
 #include "world/game.h"
 
 namespace verify {
@@ -73,8 +74,8 @@ Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits
 
   // A data folder of the replay's own: the run starts from no saved game and
   // its record entry writes nowhere that matters.
-  std::string dataDir = (std::filesystem::temp_directory_path() / "grimvale-verify-XXXXXX").string();
-  if (mkdtemp(dataDir.data()) == nullptr) return Refuse(verdict, "cannot make a data folder");
+  const std::string dataDir = PlatformMakeTempFolder("grimvale-verify-");
+  if (dataDir.empty()) return Refuse(verdict, "cannot make a data folder");
   const std::string previousDataDir = DataDir();
   SetDataDir(dataDir);
 
