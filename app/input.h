@@ -1,16 +1,13 @@
 // Keyboard and mouse: the three input steps the dispatcher runs every frame.
 #pragma once
 
+#include "core/program.h"
 #include "engine/engine.h"
 
 extern GameTime PauseStart;
 extern float LastMouseX;
 extern float LastMouseY;
 
-struct PointerPos {
-  bool known = false;
-  float x = 0, y = 0;
-};
 // The pointer in world units (x -16..16, y 12..-12), or none when a windowed
 // game's pointer is outside its window; the cursor sprite follows it.
 PointerPos ReadPointer();

@@ -11,7 +11,7 @@
 #include "data/data_dir.h"
 #include "data/restart.h"
 #include "data/settings.h"
-#include "data/snapshot.h"
+#include "world/snapshot.h"
 #include "online/links.h"
 #include "online/online_settings.h"
 #include "enemies/air_enemy.h"
@@ -202,7 +202,7 @@ void ResumeGameOver() {
 }  // namespace
 
 TMainForm* MainForm = &gMainForm;
-GameTime DeathStepTime = 0;
+TProgram* Program = &gMainForm;
 
 bool SyncWithHost() {
   if (gSentinelTimer != 0 && HostTimerEnabled(gSentinelTimer)) return false;
@@ -481,6 +481,12 @@ void TMainForm::Timer7Timer() {
 }
 
 bool TMainForm::RelaunchPending() const { return TimerEnabled(1) || TimerEnabled(2) || TimerEnabled(4); }
+
+void TMainForm::RelaunchForPage(int linkByte) { ::RelaunchForPage(linkByte); }
+
+void TMainForm::ResumeAfterPause() { ShiftGameTimes(iSystemTimer() - PauseStart); }
+
+PointerPos TMainForm::ReadPointer() { return ::ReadPointer(); }
 
 void TMainForm::Interrupt(int kind) {
   if (kind < 1 || kind > 4) return;

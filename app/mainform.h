@@ -3,9 +3,10 @@
 
 #include <string>
 
+#include "core/program.h"
 #include "engine/engine.h"
 
-class TMainForm {
+class TMainForm : public TProgram {
  public:
   // Host timer ids of Timer1..Timer7 (index 1..7; 0 unused).
   int Timers[8]{};
@@ -27,23 +28,26 @@ class TMainForm {
   void Timer7Timer();
 
   // Enables or disables Timer1..Timer7.
-  void SetTimerEnabled(int timer, bool enabled);
+  void SetTimerEnabled(int timer, bool enabled) override;
   bool TimerEnabled(int timer) const;
 
   // Music (published operations).
-  void PlayMusic(const std::string& track);
-  void StopMusic(const std::string& track);
+  void PlayMusic(const std::string& track) override;
+  void StopMusic(const std::string& track) override;
   // Ends or restarts the program through Timer1..Timer4. A relaunch (1, 2, 4)
   // asked for while another is on its way is refused: one new copy only.
-  void Interrupt(int kind);
+  void Interrupt(int kind) override;
   // A relaunch timer (1, 2 or 4) is running.
-  bool RelaunchPending() const;
+  bool RelaunchPending() const override;
+
+  // The program's other services to the subsystems, through the shell and
+  // the input steps.
+  void RelaunchForPage(int linkByte) override;
+  void ResumeAfterPause() override;
+  PointerPos ReadPointer() override;
 };
 
 extern TMainForm* MainForm;
-
-// Engine seconds of the last step of the death animation.
-extern GameTime DeathStepTime;
 
 // Hides the game-over picture and opens the record entry or returns to the menu.
 void EndGameOver();

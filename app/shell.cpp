@@ -11,7 +11,7 @@
 #include "data/restart.h"
 #include "data/settings.h"
 #include "data/game_file.h"
-#include "data/snapshot.h"
+#include "world/snapshot.h"
 #include "hero/hero.h"
 #include "online/links.h"
 #include "online/online_settings.h"

@@ -4,6 +4,7 @@
 
 std::uint8_t GameState = gsNone;
 std::uint8_t MenuMusic = 1;
+GameTime DeathStepTime = 0;
 
 iHandle Camera = 0;
 iHandle LoadingSprite = 0;

@@ -43,6 +43,9 @@ bool InPlayingStates(std::uint8_t state);
 // 1 while the menus' track is the right one, 0 during a game.
 extern std::uint8_t MenuMusic;
 
+// Engine seconds of the last step of the hero's death animation.
+extern GameTime DeathStepTime;
+
 // --- Collision ------------------------------------------------------------------------
 // A hit rectangle: x1, y1, x2, y2 in level pixels. Nothing lies in [p, q] when p > q.
 struct TRect {

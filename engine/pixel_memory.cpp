@@ -8,9 +8,6 @@
 // the start. Big blocks are therefore mapped on 2 MiB boundaries and marked
 // for huge pages (one fault per 2 MiB), and a few freed ones are kept for the
 // next picture of the same size instead of being handed back at once.
-#include <malloc.h>
-#include <sys/mman.h>
-
 #include <SDL.h>
 
 #include <cstdint>
@@ -22,6 +19,7 @@
 #include <unordered_map>
 
 #include "engine/internal.h"
+#include "platform/platform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GRIMVALE_LSAN 1
@@ -58,16 +56,8 @@ Pool& ThePool() {
 std::size_t RoundUp(std::size_t size) { return (size + kHugePage - 1) / kHugePage * kHugePage; }
 
 void* MapAligned(std::size_t mapped) {
-  const std::size_t span = mapped + kHugePage;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t start = (rawStart + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
-  if (start > rawStart) munmap(raw, start - rawStart);
-  const std::uintptr_t end = start + mapped, rawEnd = rawStart + span;
-  if (rawEnd > end) munmap(reinterpret_cast<void*>(end), rawEnd - end);
-  void* block = reinterpret_cast<void*>(start);
-  madvise(block, mapped, MADV_HUGEPAGE);  // a hint: without huge pages it still works
+  void* block = PlatformMapBlock(mapped);
+  if (!block) return nullptr;
 #ifdef GRIMVALE_LSAN
   __lsan_register_root_region(block, mapped);
 #endif
@@ -78,7 +68,7 @@ void Unmap(void* block, std::size_t mapped) {
 #ifdef GRIMVALE_LSAN
   __lsan_unregister_root_region(block, mapped);
 #endif
-  munmap(block, mapped);
+  PlatformUnmapBlock(block, mapped);
 }
 
 void* TakeBig(std::size_t size, bool zeroed) {
@@ -156,7 +146,7 @@ void* Realloc(void* p, std::size_t size) {
   if (!big && size < kBigBlock) return std::realloc(p, size);
   if (big && size <= big && size >= kBigBlock) return p;
   // Moving between malloc and our blocks: copy what fits.
-  const std::size_t old = big ? big : malloc_usable_size(p);
+  const std::size_t old = big ? big : PlatformMallocUsableSize(p);
   void* moved = Malloc(size);
   if (!moved) return nullptr;
   std::memcpy(moved, p, old < size ? old : size);

@@ -5,7 +5,7 @@
 #include <vector>
 #include <span>
 
-#include "data/snapshot.h"
+#include "world/snapshot.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

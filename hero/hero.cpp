@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "engine/host.h"
-#include "app/mainform.h"
+#include "core/program.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
@@ -656,7 +656,7 @@ void THero::Hurt(std::int32_t amount) {
   if (Life > 0) return;
 
   GameState = gsHeroDying;
-  if (MainForm) MainForm->SetTimerEnabled(6, true);
+  if (Program) Program->SetTimerEnabled(6, true);
   iSpriteShow(GameOverSprite);
   ChangePicture(BodySprite, BodyPicture(BodyFrame, FacingRight), BodyPicture(12, FacingRight));
   BodyFrame = 12;

@@ -14,9 +14,7 @@
 #include "core/cp866.h"
 #include "engine/host.h"
 #include "core/globals.h"
-#include "app/input.h"
-#include "app/mainform.h"
-#include "app/shell.h"
+#include "core/program.h"
 #include "core/texts.h"
 #include "data/data_dir.h"
 #include "data/restart.h"
@@ -197,7 +195,7 @@ void TMainMenu::StartGame() {
   iSpriteShow(LoadingSprite);
   iSpriteRender(LoadingSprite, -1);
   iSpriteHide(CursorSprite);
-  if (MusicOn()) MainForm->PlayMusic("2");
+  if (MusicOn()) Program->PlayMusic("2");
   if (Game && !Game->Ready) Game->BuildLevel();
   MenuMusic = 0;
 }
@@ -231,7 +229,7 @@ void TMainMenu::OpenMoreGames() {
     OpenLink("moregames.url");
   } else {
     // A full screen cannot be left for the browser: the relaunched copy opens it.
-    RelaunchForPage(kMoreGamesByte);
+    Program->RelaunchForPage(kMoreGamesByte);
   }
 }
 
@@ -369,16 +367,16 @@ void TOptMenu::Apply() {
   Settings = WorkSettings;
   // The new copy would read the old mode: no relaunch for a mode that is not
   // on disk (the save notice tells the player), nor a second one.
-  if (ModeChanged && (!saved || MainForm->RelaunchPending())) {
+  if (ModeChanged && (!saved || Program->RelaunchPending())) {
     Settings.windowMode = runningMode;
     ModeChanged = 0;
   }
   if (WorkSettings.music == 0) {
-    MainForm->StopMusic("1");
+    Program->StopMusic("1");
   } else if (musicWasOff) {
-    MainForm->PlayMusic("1");
+    Program->PlayMusic("1");
   }
-  if (ModeChanged) MainForm->Interrupt(2);
+  if (ModeChanged) Program->Interrupt(2);
   iPrintsHide();
   Hide();
   GameState = gsMainMenu;
@@ -464,7 +462,7 @@ void TRecordsMenu::OpenRecordsSite() {
     HostSetWindowState(WindowState::Minimized);
     OpenUrl(ScoreTableUrl());
   } else {
-    RelaunchForPage(kRecordsPageByte);
+    Program->RelaunchForPage(kRecordsPageByte);
   }
 }
 
@@ -591,7 +589,7 @@ void TRecordInputMenu::DropRecord() {
   GameState = gsMainMenu;
   MainMenu->Show();
   MenuMusic = 1;
-  if (MusicOn()) MainForm->PlayMusic("1");
+  if (MusicOn()) Program->PlayMusic("1");
 }
 
 // --- Help pages --------------------------------------------------------------------------
@@ -757,7 +755,7 @@ void TExitMenu::ResumeGame() {
   Hide();
   // The level was frozen while the question was up: its delays move on by the
   // time it stood still, measured before the level runs again.
-  ShiftGameTimes(iSystemTimer() - PauseStart);
+  Program->ResumeAfterPause();
   GameState = gsPlaying;
   iSpriteHide(CursorSprite);
   SetGameEnemiesVisible(true);
@@ -772,7 +770,7 @@ void TExitMenu::LeaveToRecords() {
   }
   MainMenu->Show();
   MenuMusic = 1;
-  if (MusicOn()) MainForm->PlayMusic("1");
+  if (MusicOn()) Program->PlayMusic("1");
   GameState = gsRecords;
   RecordsMenu->Show();
 }
@@ -807,7 +805,7 @@ void CheckNewRecord() {
     MenuMusic = 1;
   }
   QueryDialog->Hide();
-  if (MusicOn()) MainForm->PlayMusic("1");
+  if (MusicOn()) Program->PlayMusic("1");
 }
 
 void StartScoreUpload() {

@@ -73,6 +73,15 @@ bool PlatformOpenWithDesktop(const std::string& target);
 bool PlatformGpuDevicePresent();
 // Hands the memory the process has freed back to the system.
 void PlatformReturnFreedMemory();
+// Zeroed pages straight from the system for a big block: `bytes` (a multiple
+// of 2 MiB) on a 2 MiB boundary, marked for huge pages, so writing it costs one
+// fault per 2 MiB instead of one per 4 KiB; null when the system has none.
+// (Windows gives its allocation granularity and ordinary pages.)
+void* PlatformMapBlock(std::size_t bytes);
+// Gives back a block of PlatformMapBlock of that size.
+void PlatformUnmapBlock(void* block, std::size_t bytes);
+// How many bytes a block from malloc can hold.
+std::size_t PlatformMallocUsableSize(void* p);
 // The calling thread gives way to every other (background work).
 void PlatformLowerThreadPriority();
 

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -211,6 +212,27 @@ bool PlatformGpuDevicePresent() {
 }
 
 void PlatformReturnFreedMemory() { malloc_trim(0); }
+
+void* PlatformMapBlock(std::size_t bytes) {
+  constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  // A span one huge page longer than asked for holds an aligned block; the
+  // ends beyond it go back at once.
+  const std::size_t span = bytes + kHugePage;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t start = (rawStart + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
+  if (start > rawStart) munmap(raw, start - rawStart);
+  const std::uintptr_t end = start + bytes, rawEnd = rawStart + span;
+  if (rawEnd > end) munmap(reinterpret_cast<void*>(end), rawEnd - end);
+  void* block = reinterpret_cast<void*>(start);
+  madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without huge pages it still works
+  return block;
+}
+
+void PlatformUnmapBlock(void* block, std::size_t bytes) { munmap(block, bytes); }
+
+std::size_t PlatformMallocUsableSize(void* p) { return malloc_usable_size(p); }
 
 void PlatformLowerThreadPriority() {
   // Linux's nice value is per thread: only this one gives way.

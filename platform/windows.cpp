@@ -295,6 +295,14 @@ bool PlatformGpuDevicePresent() { return true; }
 
 void PlatformReturnFreedMemory() { _heapmin(); }
 
+void* PlatformMapBlock(std::size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void PlatformUnmapBlock(void* block, std::size_t) { VirtualFree(block, 0, MEM_RELEASE); }
+
+std::size_t PlatformMallocUsableSize(void* p) { return _msize(p); }
+
 void PlatformLowerThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 
 // --- Stop requests ------------------------------------------------------------------------

@@ -7,8 +7,7 @@
 
 #include "engine/host.h"
 #include "core/globals.h"
-#include "app/input.h"
-#include "app/mainform.h"
+#include "core/program.h"
 #include "online/links.h"
 #include "platform/platform.h"
 
@@ -152,11 +151,11 @@ void TButton::Click() {
   }
   // While the countdown runs the exit button does nothing.
   if (Owner != nullptr && Owner->Countdown > 0) return;
-  MainForm->Interrupt(3);
+  Program->Interrupt(3);
 }
 
 void TButton::TestHover() {
-  const PointerPos p = ReadPointer();
+  const PointerPos p = Program->ReadPointer();
   if (!p.known) {
     // A windowed game's pointer outside its window is over no button.
     Hover = false;
@@ -284,7 +283,7 @@ void TShareScreen::Update() {
     if (TButton* exit = ExitButton()) {
       exit->Click();
     } else {
-      MainForm->Interrupt(3);
+      Program->Interrupt(3);
     }
   }
   // Enter is a click on the exit button: it works once the countdown is over.

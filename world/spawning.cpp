@@ -4,7 +4,7 @@
 
 #include "engine/host.h"
 #include "core/globals.h"
-#include "app/mainform.h"
+#include "core/program.h"
 #include "data/settings.h"
 #include "enemies/air_enemy.h"
 #include "enemies/ground_enemy.h"
@@ -163,7 +163,7 @@ void TGame::EndLevel() {
   if (Settings.sound != 0) iSoundPlay(ApplauseSound, 0);
   iSoundStop(StepSound, 0);
   ClearLevel();
-  if (MainForm != nullptr) MainForm->SetTimerEnabled(5, true);
+  if (Program != nullptr) Program->SetTimerEnabled(5, true);
   GameState = gsLevelComplete;
   HideGameSprites();
   iSpriteHide(BackgroundSprite);

@@ -13,7 +13,7 @@
 
 #include "tests/app/shell_fixture.h"
 #include "data/restart.h"
-#include "data/snapshot.h"
+#include "world/snapshot.h"
 
 namespace apptest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/snapshot.h"
+#include "world/snapshot.h"
 
 namespace snapshottest {
 namespace {

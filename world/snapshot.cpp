@@ -1,4 +1,4 @@
-#include "data/snapshot.h"
+#include "world/snapshot.h"
 
 #include <iostream>
 
