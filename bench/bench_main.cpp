@@ -397,8 +397,8 @@ int ChildLevel() {
 // the score, where the game's recording of the run stops. The game records
 // itself exactly as a player's game does, on the runner's clock of 16,667
 // microseconds a frame, so the recording is the same on every run.
-constexpr long kBusyFrames = 108'000;  // 30 minutes at 60 frames a second
-constexpr long kBusyMostFrames = 3 * kBusyFrames;
+constexpr long kHalfHour = 108'000;  // 30 minutes at 60 frames a second
+long gBusyFrames = kHalfHour;        // --busy-frames: a shorter game for the score server's benchmark
 
 class BusyPlayer {
  public:
@@ -456,7 +456,7 @@ class BusyPlayer {
         break;
       case gsSendScoreConfirm:
         // The frame that began at the question ran: the recording ends before it.
-        if (frame > kBusyFrames && t >= 1) return true;
+        if (frame > gBusyFrames && t >= 1) return true;
         if (t == 30) Tap(key::Escape);
         break;
       default: break;
@@ -495,7 +495,7 @@ class BusyPlayer {
   void PlayingInput(long frame) {
     // Mostly east; a second back west every fifteen seconds. Past half an
     // hour the hero only walks, so the game heads for its end.
-    const bool late = frame > kBusyFrames;
+    const bool late = frame > gBusyFrames;
     // A lava pit lies 1290 to 1414 pixels into every 1600 of the level: the
     // player jumps it, and never walks back towards it.
     // A stone or a stub in the way is jumped too (the hero has not moved for
@@ -572,7 +572,7 @@ int ChildMakeBusy(const std::string& path) {
   long frame = 1;
   bool ended = false;
   int levels = 0, games = 0, level = 0;
-  for (; frame <= kBusyMostFrames; ++frame) {
+  for (; frame <= 3 * gBusyFrames + 20000; ++frame) {
     const std::uint8_t before = GameState;
     if (player.Input(frame)) {
       ended = true;
@@ -607,8 +607,9 @@ int ChildMakeBusy(const std::string& path) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   // The claim grimvale-verify checks it against, as its options.
   std::ofstream claim(path + ".claim", std::ios::trunc);
-  claim << "--score " << Game->Score << " --level " << Game->Level << " --name-hex " << Hex(RecordEntry->EntryName)
-        << " --country-hex " << Hex(Settings.country.str()) << "\n";
+  claim << "--score " << Game->Score << " --level " << Game->Level << " --name-hex " << Hex(RecordEntry->EntryName);
+  if (!Settings.country.str().empty()) claim << " --country-hex " << Hex(Settings.country.str());
+  claim << "\n";
   if (!out.flush() || !claim.flush()) return 1;
   std::printf("frames %lld\nbytes %zu\nscore %lld\nlevel %d\nlevels %d\ngames %d\n", static_cast<long long>(frames),
               bytes.size(), static_cast<long long>(Game->Score), static_cast<int>(Game->Level), levels, games);
@@ -853,8 +854,6 @@ void ReplayRows(std::vector<Row>& rows, int runs) {
     std::ifstream in(busy + ".claim");
     std::string word;
     while (in >> word) claim.push_back(word);
-    // An empty country is an empty last word, which the stream leaves out.
-    if (!claim.empty() && claim.back() == "--country-hex") claim.push_back("");
   }
   const std::string dir = fs::path(gSelf).parent_path().string();
   const std::string runner = dir + "/grimvale-headless", verifier = dir + "/grimvale-verify";
@@ -1029,6 +1028,13 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--game-dir" && i + 1 < args.size()) {
       gGameDir = args[++i];
+    } else if (args[i] == "--make-busy" && i + 1 < args.size()) {
+      // The busy game's recording alone (and its claim in FILE.claim), for
+      // the score server's benchmark of verified uploads.
+      child = "make-busy";
+      childPath = args[++i];
+    } else if (args[i] == "--busy-frames" && i + 1 < args.size()) {
+      gBusyFrames = std::max(1L, std::atol(args[++i].c_str()));
     } else if (args[i] == "--runs" && i + 1 < args.size()) {
       runs = std::max(1, std::atoi(args[++i].c_str()));
     } else if (args[i] == "--child" && i + 1 < args.size()) {
@@ -1039,7 +1045,7 @@ int main(int argc, char** argv) {
         childPath = args[++i];
       }
     } else {
-      std::cerr << "usage: grimvale-bench [--game-dir DIR] [--runs N]\n";
+      std::cerr << "usage: grimvale-bench [--game-dir DIR] [--runs N] | [--game-dir DIR] --make-busy FILE [--busy-frames N]\n";
       return 2;
     }
   }
