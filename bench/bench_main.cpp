@@ -628,7 +628,7 @@ int ChildReplay(const std::string& path, bool quiet) {
   SetDataDir(dataDir);
   const double c0 = Cpu();
   DemoHeader header;
-  std::vector<recording::Frame> frames;
+  recording::FrameList frames;
   std::string error;
   if (!LoadRecording(path, header, frames, error)) {
     std::cerr << "grimvale-bench: " << error << "\n";
@@ -648,14 +648,14 @@ int ChildReplay(const std::string& path, bool quiet) {
   UploadThread->SetReplay(true);
   const double c1 = Cpu();
   std::int64_t clock = 0;
-  for (const recording::Frame& frame : frames) {
-    ApplyRecordedFrame(frame, clock);
+  for (std::size_t i = 0; i < frames.Size(); ++i) {
+    ApplyRecordedFrame(frames, i, clock);
     if (!HostRunFrame()) return 1;
   }
   const double c2 = Cpu();
   Print("start_ms", (c1 - c0) * 1000);
-  Print("frame_us", (c2 - c1) / static_cast<double>(frames.size()) * 1e6);
-  Print("fps", static_cast<double>(frames.size()) / (c2 - c1));
+  Print("frame_us", (c2 - c1) / static_cast<double>(frames.Size()) * 1e6);
+  Print("fps", static_cast<double>(frames.Size()) / (c2 - c1));
   Print("at_question", GameState == gsSendScoreConfirm);
   HostShutdown();
   std::error_code ec;
