@@ -291,14 +291,17 @@ void FrameList::Add(const Frame& frame) {
 bool ReadAll(std::string_view bytes, const Limits& limits, Header& header, FrameList& frames, std::string& error) {
   frames = FrameList{};
   std::int64_t count = 0;
-  return Read(bytes, limits, header, count,
-              [&](const Frame& frame) {
-                // Read has counted the frames (within the limit) before the first comes.
-                if (frames.Size() == 0) frames.Reserve(static_cast<std::size_t>(count));
-                frames.Add(frame);
-                return true;
-              },
-              error);
+  const bool ok = Read(bytes, limits, header, count,
+                       [&](const Frame& frame) {
+                         // Read has counted the frames (within the limit) before the first comes.
+                         if (frames.Size() == 0) frames.Reserve(static_cast<std::size_t>(count));
+                         frames.Add(frame);
+                         return true;
+                       },
+                       error);
+  // A damaged recording is no recording: none of its frames are kept.
+  if (!ok) frames = FrameList{};
+  return ok;
 }
 
 }  // namespace recording

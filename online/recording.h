@@ -118,7 +118,7 @@ class FrameList {
   std::vector<Event> events_;
 };
 
-// Read, keeping every frame in `frames`.
+// Read, keeping every frame in `frames` (none when it fails).
 bool ReadAll(std::string_view bytes, const Limits& limits, Header& header, FrameList& frames, std::string& error);
 
 // Whether the bytes start as a compressed recording does.
