@@ -4,7 +4,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 
 #include "engine/engine.h"
 #include "engine/host.h"
+#include "engine/mixer.h"
 #include "engine/observe.h"
 #include "engine/wid_format.h"
 
