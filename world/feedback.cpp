@@ -94,10 +94,18 @@ void Compare(const Seen& before, const Seen& now, GameTime t, bool sameEnemies) 
   Aids& a = State();
   const THero& hero = *Game->Hero;
   if (now.life < before.life) a.flashes[hero.BodySprite] = t;
+  // Both lists follow the level's order: each search starts where the last
+  // one ended, so a frame costs one pass however many monsters there are.
+  const auto& seen = before.hitPoints;
+  std::size_t next = 0;
   auto struck = [&](const TGroundEnemy* enemy) {
-    const auto it = std::find_if(before.hitPoints.begin(), before.hitPoints.end(),
-                                 [enemy](const auto& seen) { return seen.first == enemy; });
-    if (it != before.hitPoints.end() && enemy->HitPoints < it->second) a.flashes[enemy->BodySprite] = t;
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+      const std::size_t at = (next + k) % seen.size();
+      if (seen[at].first != enemy) continue;
+      next = at + 1;
+      if (enemy->HitPoints < seen[at].second) a.flashes[enemy->BodySprite] = t;
+      return;
+    }
   };
   if (sameEnemies) {
     for (const auto& enemy : Game->GroundEnemies) struck(enemy.get());
