@@ -118,7 +118,7 @@ run "8 clients beside 300 slow connections" --attack slow --attackers 300
 run "8 clients beside a token flood (4 threads)" --attack flood --attackers 4
 
 # Verified uploads, 8 clients, one server on SQLite with its two replay
-# workers: a short game (its first record, about a minute) and the busy
+# workers: a short game (a minute and a half, its first record) and the busy
 # half-hour game of scripts/bench.sh, each recorded by the game's own recorder.
 run_verified() {
   local label=$1 frames=$2
@@ -134,5 +134,5 @@ run_verified() {
     /^uploads / {f=$0; sub(/.*failed /,"",f); sub(/,.*/,"",f)}
     END {printf "%6s up/s  %6s verified/s  p99 %8s ms  recordings %s taken, %s refused  failed %s", r, v, p99, t, q, f}')"
 }
-run_verified "verified, 8 clients, a short game" 1
+run_verified "verified, 8 clients, a short game" 5000
 run_verified "verified, 8 clients, a half-hour game" 108000
