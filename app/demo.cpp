@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/launch.h"
+#include "app/mainform.h"
+#include "app/shell.h"
 #include "core/globals.h"
 #include "data/settings.h"
 #include "engine/host.h"
@@ -260,6 +263,18 @@ bool LoadRecording(const std::string& path, DemoHeader& header, recording::Frame
   }
   header = DemoHeaderOf(head, static_cast<std::int64_t>(frames.Size()));
   return true;
+}
+
+void StartReplay(const DemoHeader& header, const HostOptions& options) {
+  SetLanguage(header.language);
+  ForgetRunForRelaunch();
+  HostInit(options);
+  MainForm->FormCreate();
+  InstallGamepadContext();
+  Settings = DecodeSettings(header.settings);
+  Records = DecodeRecords(header.records);
+  RandomSeed(header.seed);
+  UploadThread->SetReplay(true);
 }
 
 void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event> events, std::int64_t& clockMicros) {

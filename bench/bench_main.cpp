@@ -634,18 +634,11 @@ int ChildReplay(const std::string& path, bool quiet) {
     std::cerr << "grimvale-bench: " << error << "\n";
     return 1;
   }
-  SetLanguage(header.language);
   HostOptions options;
   options.gameDir = gGameDir;
   options.headless = true;
   options.followSongs = !quiet;
-  HostInit(options);
-  MainForm->FormCreate();
-  InstallGamepadContext();
-  Settings = DecodeSettings(header.settings);
-  Records = DecodeRecords(header.records);
-  RandomSeed(header.seed);
-  UploadThread->SetReplay(true);
+  StartReplay(header, options);
   const double c1 = Cpu();
   std::int64_t clock = 0;
   for (std::size_t i = 0; i < frames.Size(); ++i) {
@@ -672,39 +665,62 @@ struct ChildResult {
   bool ok = false;
 };
 
-ChildResult RunChild(const std::vector<std::string>& args) {
-  ChildResult result;
+// A program started with `args` (args[0] its path): its standard output,
+// its exit status and the processor time (user + system) it took from its
+// start to its exit. Its standard error is dropped: the game's own warnings
+// (no audio device and the like) would bury the table. `input`, when named,
+// is its standard input.
+struct Spawned {
+  bool started = false;
+  int status = 0;
+  std::string out;
+  double cpu = 0;
+  double startedAt = 0;
+};
+
+Spawned Spawn(std::vector<std::string> args, const std::string& input = "") {
+  Spawned result;
   int out[2];
   if (pipe(out) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  // The game's own warnings (no audio device and the like) would bury the table.
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> all{gSelf, "--game-dir", gGameDir, "--child"};
-  all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
+  for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   result.startedAt = Wall();
-  const int rc = posix_spawn(&pid, gSelf.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (rc != 0) {
     close(out[0]);
     return result;
   }
-  std::string text;
+  result.started = true;
   char buffer[4096];
   ssize_t n = 0;
-  while ((n = read(out[0], buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(out[0], buffer, sizeof(buffer))) > 0) result.out.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::istringstream lines(text);
+  rusage usage{};
+  while (wait4(pid, &result.status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  result.cpu = sec(usage.ru_utime) + sec(usage.ru_stime);
+  return result;
+}
+
+ChildResult RunChild(const std::vector<std::string>& args) {
+  ChildResult result;
+  std::vector<std::string> all{gSelf, "--game-dir", gGameDir, "--child"};
+  all.insert(all.end(), args.begin(), args.end());
+  const Spawned run = Spawn(all);
+  result.startedAt = run.startedAt;
+  result.ok = run.started && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+  std::istringstream lines(run.out);
   std::string key;
   double value = 0;
   while (lines >> key >> value) result.values[key] = value;
@@ -727,8 +743,8 @@ Series Collect(const std::vector<std::string>& args, int runs) {
 }
 
 // Another program of the game (the runner, the verifier) as a whole process:
-// the processor time (user + system) it took from its start to its exit, and
-// its first line of output. `input`, when named, is its standard input.
+// the processor time it took from its start to its exit, and its first line
+// of output.
 struct ProgramRun {
   bool ok = false;
   double cpu = 0;
@@ -736,41 +752,8 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& input = "") {
-  ProgramRun result;
-  int out[2];
-  if (pipe(out) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> all = args;
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return result;
-  }
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(out[0], buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  result.cpu = sec(usage.ru_utime) + sec(usage.ru_stime);
-  result.ok = WIFEXITED(status);
-  result.firstLine = text.substr(0, text.find('\n'));
-  return result;
+  const Spawned run = Spawn(args, input);
+  return {run.started && WIFEXITED(run.status), run.cpu, run.out.substr(0, run.out.find('\n'))};
 }
 
 std::vector<std::uint8_t> Slurp(const std::string& path) {

@@ -71,19 +71,11 @@ Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits
   SetDataDir(dataDir);
 
   const double cpuStart = CpuSeconds();
-  SetLanguage(header.language == 1 ? Language::English : Language::Russian);
   HostOptions options;
   options.gameDir = gameDir;
   options.headless = true;
   options.followSongs = false;
-  ForgetRunForRelaunch();
-  HostInit(options);
-  MainForm->FormCreate();
-  InstallGamepadContext();
-  Settings = DecodeSettings(header.settings);
-  Records = DecodeRecords(header.records);
-  RandomSeed(header.seed);
-  UploadThread->SetReplay(true);
+  StartReplay(DemoHeaderOf(header, static_cast<std::int64_t>(frames.Size())), options);
 
   std::int64_t clock = 0;
   bool ended = false;
