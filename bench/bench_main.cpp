@@ -872,30 +872,37 @@ void ReplayRows(std::vector<Row>& rows, int runs) {
                     "-", Median(in["at_question"]) == 1});
   }
 
-  // Recording size per minute of play: 200 KB in half an hour at most. The
+  // Recording size per minute of play: 200 KB in half an hour at most. A
+  // minute is one of the recording's own clock (the demos of real play were
+  // recorded at 10 to 20 frames a second on a virtual display, not 60). The
   // header (the table, the settings) is a fixed cost, which weighs heavily in
   // a few seconds of play: the frames alone are what a long game adds.
   constexpr double kMostPerMinute = 200.0 * 1024 / 30;
   auto size = [&](const std::string& name, const std::string& path) {
     const std::vector<std::uint8_t> bytes = Slurp(path);
     recording::Header header;
-    std::int64_t count = 0;
+    std::int64_t count = 0, micros = 0;
     std::string error;
     if (!recording::Read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {}, header,
-                         count, nullptr, error) ||
-        count <= 0) {
+                         count,
+                         [&](const recording::Frame& frame) {
+                           micros += frame.clockStep;
+                           return true;
+                         },
+                         error) ||
+        micros <= 0) {
       rows.push_back({"recording size per minute: " + name, "cannot be read", "-", false});
       return;
     }
     recording::Writer empty;
     empty.Start(header);
-    const double minutes = static_cast<double>(count) / 3600;
+    const double minutes = static_cast<double>(micros) / 60e6;
     const double perMinute = static_cast<double>(bytes.size()) / minutes;
     const double framesPerMinute = static_cast<double>(bytes.size() - empty.Finish().size()) / minutes;
     rows.push_back({"recording size per minute: " + name,
                     Fixed(perMinute / 1024, 2) + " KB (" + Fixed(static_cast<double>(bytes.size()) / 1024, 1) +
-                        " KB / " + Fixed(minutes, 1) + " min; frames alone " + Fixed(framesPerMinute / 1024, 2) +
-                        " KB)",
+                        " KB / " + Fixed(minutes, 2) + " min, " + Fixed(static_cast<double>(count), 0) +
+                        " frames; frames alone " + Fixed(framesPerMinute / 1024, 2) + " KB)",
                     "<= 6.67 KB", framesPerMinute <= kMostPerMinute});
   };
   size("the busy game", busy);
