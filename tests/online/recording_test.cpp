@@ -4,7 +4,6 @@
 #include "online/recording.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "app/demo.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -114,9 +114,8 @@ TEST(RecordingTest, ReadsBackWhatWasWritten) {
 // The runner and --watch read recording files whole, up to the size a
 // server takes and not a byte further.
 TEST(RecordingTest, RecordingFilesLoadWholeAndOversizedOnesAreRefused) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("grimvale-recording-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = PathFromUtf8(PlatformMakeTempFolder("grimvale-recording-"));
+  ASSERT_FALSE(dir.empty());
   recording::Writer writer;
   writer.Start(SomeHeader());
   for (const Frame& f : SomeFrames()) writer.AddFrame(f.clockStep, f.events);
