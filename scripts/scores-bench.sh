@@ -129,10 +129,11 @@ run_verified() {
   local out
   # shellcheck disable=SC2086  # the claim is options, word for word
   out=$("$bench" --seconds "$seconds" --recording "$rec" $claim 2>&1) || true
-  printf '%-44s %s\n' "$label ($(stat -c %s "$rec") bytes)" "$(echo "$out" | awk '
+  printf '%-44s %s  (recording %s bytes)\n' "$label" "$(echo "$out" | awk '
     /^uploads\/s/ {r=$2} /^verified\/s/ {v=$2} /^upload p99/ {p99=$4} /^recordings/ {t=$2; q=$4}
     /^uploads / {f=$0; sub(/.*failed /,"",f); sub(/,.*/,"",f)}
-    END {printf "%6s up/s  %6s verified/s  p99 %8s ms  recordings %s taken, %s refused  failed %s", r, v, p99, t, q, f}')"
+    END {printf "%6s up/s  p99 %8s ms  failed %s  %s verified/s (%s recordings taken, %s refused)", r, p99, f, v, t, q}')" \
+    "$(stat -c %s "$rec")"
 }
 run_verified "verified, 8 clients, a short game" 5000
-run_verified "verified, 8 clients, a half-hour game" 108000
+run_verified "verified, 8 clients, the busy half-hour game" 108000
