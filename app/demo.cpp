@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/launch.h"
+#include "app/mainform.h"
+#include "app/shell.h"
 #include "core/globals.h"
 #include "data/settings.h"
 #include "engine/host.h"
@@ -239,36 +242,43 @@ void DemoRecorder::Finish() {
   file_ = nullptr;
 }
 
-bool LoadRecording(const std::string& path, DemoHeader& header, std::vector<recording::Frame>& frames,
-                   std::string& error) {
+bool LoadRecording(const std::string& path, DemoHeader& header, recording::FrameList& frames, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read recording " + path;
     return false;
   }
+  // Read up to one byte past the limit, so a larger file is refused as such.
   recording::Limits limits;
   std::string bytes;
-  bytes.resize(limits.maxCompressed + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  char chunk[65536];
+  while (bytes.size() <= limits.maxCompressed && in.read(chunk, sizeof chunk).gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (bytes.size() > limits.maxCompressed + 1) bytes.resize(limits.maxCompressed + 1);
   recording::Header head;
-  std::int64_t count = 0;
-  frames.clear();
-  if (!recording::Read(bytes, limits, head, count,
-                       [&](const recording::Frame& frame) {
-                         frames.push_back(frame);
-                         return true;
-                       },
-                       error)) {
+  if (!recording::ReadAll(bytes, limits, head, frames, error)) {
     error = path + ": " + error;
     return false;
   }
-  header = DemoHeaderOf(head, count);
+  header = DemoHeaderOf(head, static_cast<std::int64_t>(frames.Size()));
   return true;
 }
 
-void ApplyRecordedFrame(const recording::Frame& frame, std::int64_t& clockMicros) {
-  for (const recording::Event& e : frame.events) {
+void StartReplay(const DemoHeader& header, const HostOptions& options) {
+  SetLanguage(header.language);
+  ForgetRunForRelaunch();
+  HostInit(options);
+  MainForm->FormCreate();
+  InstallGamepadContext();
+  Settings = DecodeSettings(header.settings);
+  Records = DecodeRecords(header.records);
+  RandomSeed(header.seed);
+  UploadThread->SetReplay(true);
+}
+
+void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event> events, std::int64_t& clockMicros) {
+  for (const recording::Event& e : events) {
     switch (e.kind) {
       case recording::EventKind::Press: EngineKeyPress(e.a); break;
       case recording::EventKind::Release: EngineKeyRelease(e.a); break;
@@ -277,6 +287,6 @@ void ApplyRecordedFrame(const recording::Frame& frame, std::int64_t& clockMicros
       case recording::EventKind::Upload: UploadThread->InjectResult(static_cast<UploadOutcome>(e.a)); break;
     }
   }
-  clockMicros += frame.clockStep;
+  clockMicros += clockStep;
   EngineSetFrameClock(clockMicros);
 }

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/texts.h"
+#include "engine/host.h"
 #include "online/recording.h"
 
 struct DemoHeader {
@@ -74,13 +76,21 @@ DemoHeader DemoHeaderOf(const recording::Header& header, std::int64_t frames);
 
 // Reads a compact recording file whole (its frames kept in order); false with
 // a message when it cannot be read or is not a sound recording.
-bool LoadRecording(const std::string& path, DemoHeader& header, std::vector<recording::Frame>& frames,
-                   std::string& error);
+bool LoadRecording(const std::string& path, DemoHeader& header, recording::FrameList& frames, std::string& error);
+
+// Starts the game afresh, as the recorded run started, for its replay on the
+// host `options` describe: the recording's language, the program's start
+// (from no earlier game), then its settings, high-score table and seed. Score
+// uploads reach no server: their outcomes come from the recording.
+void StartReplay(const DemoHeader& header, const HostOptions& options);
 
 // Hands one recorded frame to the engine before the frame runs: its input,
 // the outcome of a score upload, and its clock (`clockMicros` is the running
 // sum of the steps).
-void ApplyRecordedFrame(const recording::Frame& frame, std::int64_t& clockMicros);
+void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event> events, std::int64_t& clockMicros);
+inline void ApplyRecordedFrame(const recording::FrameList& frames, std::size_t i, std::int64_t& clockMicros) {
+  ApplyRecordedFrame(frames.ClockStep(i), frames.Events(i), clockMicros);
+}
 
 // Records the running game: the input the engine holds at each frame (after
 // the window events and before the frame runs) and the frame's clock step.

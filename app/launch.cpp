@@ -27,15 +27,15 @@ RunRecorder gRunRecorder;
 
 // --watch: the recording shown and how far it has played.
 DemoHeader gWatchHeader;
-std::vector<recording::Frame> gWatchFrames;
+recording::FrameList gWatchFrames;
 std::size_t gWatchNext = 0;
 std::int64_t gWatchClock = 0;
 std::string gWatchDataDir;
 
 void WatchFrame() {
-  if (gWatchNext < gWatchFrames.size()) {
-    ApplyRecordedFrame(gWatchFrames[gWatchNext++], gWatchClock);
-    if (gWatchNext == gWatchFrames.size()) std::cerr << "grimvale: the recording has ended; close the window\n";
+  if (gWatchNext < gWatchFrames.Size()) {
+    ApplyRecordedFrame(gWatchFrames, gWatchNext++, gWatchClock);
+    if (gWatchNext == gWatchFrames.Size()) std::cerr << "grimvale: the recording has ended; close the window\n";
   }
 }
 

@@ -128,13 +128,13 @@ void TAirEnemy::UpdateKind() {
   }
 
   const THero& hero = *Game->Hero;
-  const GameTime dx = std::abs(X - hero.X);
-  const GameTime dy = std::abs(Y - hero.Y);
-  GameTime target = std::atan2(dy, dx);
-  if (hero.X > X) target = -target;
-
   const std::int32_t ahead = FacingRight ? hero.X - X : X - hero.X;
   if (300 < ahead && ahead < 400) {
+    // The angle to the hero matters only while he is in range: measured then.
+    const GameTime dx = std::abs(X - hero.X);
+    const GameTime dy = std::abs(Y - hero.Y);
+    GameTime target = std::atan2(dy, dx);
+    if (hero.X > X) target = -target;
     if (std::fabs(target - Aim) > 0.1L) {
       Aim += target >= Aim ? kAimStep : -kAimStep;
     } else if (!Reloading) {

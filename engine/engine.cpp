@@ -41,9 +41,7 @@ float ParticleRandom01() {
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 void StopChannel(Sound& sound) {
-  if (AudioOpen() && sound.channel >= 0 && Mix_GetChunk(sound.channel) == sound.chunk) {
-    Mix_HaltChannel(sound.channel);
-  }
+  if (AudioOpen() && sound.channel >= 0 && MixerHolds(sound.channel, sound.chunk)) MixerHalt(sound.channel);
   sound.channel = -1;
   sound.playing = false;
   sound.looping = false;
@@ -51,7 +49,7 @@ void StopChannel(Sound& sound) {
 
 bool SoundIsPlaying(const Sound& sound) {
   if (AudioOpen() && sound.chunk) {
-    return sound.channel >= 0 && Mix_Playing(sound.channel) && Mix_GetChunk(sound.channel) == sound.chunk;
+    return sound.channel >= 0 && MixerPlays(sound.channel, sound.chunk);
   }
   return sound.playing;
 }
@@ -63,7 +61,7 @@ std::map<int, iHandle>& ChannelOwners() {
   return owners;
 }
 
-int gSoundVolume = MIX_MAX_VOLUME;
+int gSoundVolume = kMixerMaxVolume;
 
 void StartSound(iHandle handle, Sound& sound, int loop, bool restart) {
   EngineState& st = State();
@@ -73,8 +71,7 @@ void StartSound(iHandle handle, Sound& sound, int loop, bool restart) {
   if (AudioOpen() && sound.chunk) {
     int channel = -1;
     if (restart && sound.channel >= 0 && ChannelOwners()[sound.channel] == handle) channel = sound.channel;
-    channel = Mix_PlayChannel(channel, sound.chunk, loop < 0 ? -1 : loop);
-    if (channel >= 0) Mix_Volume(channel, gSoundVolume);
+    channel = MixerPlay(channel, sound.chunk, loop < 0 ? -1 : loop, gSoundVolume);
     sound.channel = channel;
     if (channel >= 0) ChannelOwners()[channel] = handle;
     sound.playing = channel >= 0;
@@ -157,7 +154,7 @@ using namespace gv;
 
 void HostSetVolumes(int soundPercent, int musicPercent) {
   soundPercent = std::clamp(soundPercent, 0, 100);
-  gSoundVolume = (soundPercent * MIX_MAX_VOLUME + 50) / 100;
+  gSoundVolume = (soundPercent * kMixerMaxVolume + 50) / 100;
   SongSetVolume(std::clamp(musicPercent, 0, 100));
 }
 

@@ -188,9 +188,9 @@ std::string FindInFolder(const std::string& folder, const std::string& name) {
 
 void FreeChunks() {
   Host& h = H();
-  if (h.audioOpen) Mix_HaltChannel(-1);
+  if (h.audioOpen) MixerHalt(-1);
   for (auto& entry : h.chunks) {
-    if (entry.second) Mix_FreeChunk(entry.second);
+    if (entry.second) MixerFree(entry.second);
   }
   h.chunks.clear();
 }
@@ -200,8 +200,7 @@ void CloseAudio() {
   MusicStop();
   FreeChunks();
   if (h.audioOpen) {
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+    MixerClose();
     h.audioOpen = false;
   }
   if (h.audioSubsystem) {
@@ -218,15 +217,14 @@ void OpenAudio() {
   }
   h.audioSubsystem = true;
   constexpr int kRate = 44100;
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-    std::cerr << "grimvale: the audio device cannot be opened (" << Mix_GetError() << "), running silently"
-              << std::endl;
+  std::string error;
+  if (!MixerOpen(kRate, error)) {
+    std::cerr << "grimvale: the audio device cannot be opened (" << error << "), running silently" << std::endl;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     h.audioSubsystem = false;
     return;
   }
   h.audioOpen = true;
-  Mix_AllocateChannels(32);
   MusicAttachMixer(kRate);
 }
 
@@ -548,7 +546,7 @@ Mix_Chunk* LoadChunk(const std::string& resolved) {
   Host& h = H();
   auto it = h.chunks.find(resolved);
   if (it != h.chunks.end()) return it->second;
-  Mix_Chunk* chunk = PathExists(resolved) ? Mix_LoadWAV(resolved.c_str()) : nullptr;
+  Mix_Chunk* chunk = PathExists(resolved) ? MixerLoad(resolved) : nullptr;
   h.chunks.emplace(resolved, chunk);
   return chunk;
 }

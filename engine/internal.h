@@ -4,7 +4,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 
 #include "engine/engine.h"
 #include "engine/host.h"
+#include "engine/mixer.h"
 #include "engine/observe.h"
 #include "engine/wid_format.h"
 
@@ -65,9 +65,12 @@ struct FontData {
   WidHeader header{};
   std::array<WidGlyph, 256> glyphs{};
   std::vector<std::uint8_t> coverage;
-  SDL_Surface* atlas = nullptr;  // white, alpha = coverage
+  SDL_Surface* atlas = nullptr;  // white, alpha = coverage; made when first drawn (Atlas)
   std::array<FontLevel, kFontLevels * kFontLevels> levels{};  // [x * kFontLevels + y], made when first needed
   ~FontData();
+  // The atlas as a picture, made at the first call: a program that never
+  // draws text (the verifier) never makes it.
+  SDL_Surface* Atlas();
   // The level shrunk by 2^x across and 2^y down (0, 0 is the atlas itself).
   const FontLevel* Level(int x, int y);
 };

@@ -216,7 +216,7 @@ void AdvanceQuiet(Song* song, int samples) {
   }
 }
 
-void MixerHook(void*, Uint8* stream, int length) {
+void MixerHook(void*, std::uint8_t* stream, int length) {
   // Busy is raised before the song is read: a game thread that cleared the
   // pointer and then sees busy low knows the callback cannot hold the song.
   gCallbackBusy.store(true, std::memory_order_seq_cst);
@@ -245,7 +245,7 @@ void Detach() {
 
 void MusicAttachMixer(int rate) {
   gRate = rate;
-  Mix_HookMusic(MixerHook, nullptr);
+  MixerHookMusic(MixerHook);
   gHooked = true;
 }
 
@@ -264,7 +264,7 @@ void MusicAdvanceFrame(double seconds) {
 
 void MusicStop() {
   Detach();
-  if (gHooked) Mix_HookMusic(nullptr, nullptr);
+  if (gHooked) MixerHookMusic(nullptr);
   gHooked = false;
 }
 

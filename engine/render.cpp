@@ -44,6 +44,20 @@ FontData::~FontData() {
   }
 }
 
+SDL_Surface* FontData::Atlas() {
+  if (atlas) return atlas;
+  atlas = SDL_CreateRGBSurfaceWithFormat(0, header.atlasWidth, header.atlasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!atlas) return nullptr;
+  for (int y = 0; y < header.atlasHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(atlas->pixels) + y * atlas->pitch);
+    for (int x = 0; x < header.atlasWidth; ++x) {
+      row[x] = (static_cast<std::uint32_t>(coverage[static_cast<std::size_t>(y) * header.atlasWidth + x]) << 24) |
+               0x00ffffffu;
+    }
+  }
+  return atlas;
+}
+
 const FontLevel* FontData::Level(int x, int y) {
   FontLevel& level = levels[static_cast<std::size_t>(x * kFontLevels + y)];
   if (level.atlas) return &level;
@@ -104,9 +118,14 @@ Caches& TheCaches() {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary | std::ios::ate);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read of the size the file has, not a character at a time.
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   return !in.bad();
 }
 
@@ -774,19 +793,7 @@ std::shared_ptr<FontData> LoadFont(const std::string& resolved) {
           g.h = 0;
         }
       }
-      data->atlas = SDL_CreateRGBSurfaceWithFormat(0, h.atlasWidth, h.atlasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (data->atlas) {
-        for (int y = 0; y < h.atlasHeight; ++y) {
-          auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(data->atlas->pixels) +
-                                                       y * data->atlas->pitch);
-          for (int x = 0; x < h.atlasWidth; ++x) {
-            row[x] = (static_cast<std::uint32_t>(data->coverage[static_cast<std::size_t>(y) * h.atlasWidth + x])
-                      << 24) |
-                     0x00ffffffu;
-          }
-        }
-        font = data;
-      }
+      font = data;
     }
   }
   caches.fonts.emplace(resolved, font);
@@ -1016,10 +1023,10 @@ SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<FontData>& font, con
 }
 
 SDL_Texture* RenderTarget::TextureFor(const std::shared_ptr<FontData>& font) {
-  if (!font || !font->atlas) return nullptr;
+  if (!font || !font->Atlas()) return nullptr;
   auto it = textures_.find(font.get());
   if (it != textures_.end()) return it->second.second;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, font->atlas);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, font->Atlas());
   if (!texture) return nullptr;
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   textures_.emplace(font.get(), std::make_pair(std::shared_ptr<void>(font), texture));

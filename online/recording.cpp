@@ -277,4 +277,31 @@ bool Read(std::string_view bytes, const Limits& limits, Header& header, std::int
   return true;
 }
 
+void FrameList::Reserve(std::size_t frames) {
+  steps_.reserve(frames);
+  firstEvent_.reserve(frames + 1);
+}
+
+void FrameList::Add(const Frame& frame) {
+  steps_.push_back(frame.clockStep);
+  events_.insert(events_.end(), frame.events.begin(), frame.events.end());
+  firstEvent_.push_back(events_.size());
+}
+
+bool ReadAll(std::string_view bytes, const Limits& limits, Header& header, FrameList& frames, std::string& error) {
+  frames = FrameList{};
+  std::int64_t count = 0;
+  const bool ok = Read(bytes, limits, header, count,
+                       [&](const Frame& frame) {
+                         // Read has counted the frames (within the limit) before the first comes.
+                         if (frames.Size() == 0) frames.Reserve(static_cast<std::size_t>(count));
+                         frames.Add(frame);
+                         return true;
+                       },
+                       error);
+  // A damaged recording is no recording: none of its frames are kept.
+  if (!ok) frames = FrameList{};
+  return ok;
+}
+
 }  // namespace recording

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,28 @@ class Writer {
 // the reading by returning false, which is no error).
 bool Read(std::string_view bytes, const Limits& limits, Header& header, std::int64_t& frames,
           const std::function<bool(const Frame&)>& onFrame, std::string& error);
+
+// Every frame of a recording kept flat for its replay: per frame its clock
+// step and where its events start in one array of all the events (no
+// allocation per frame: a half-hour game holds 108,000 of them).
+class FrameList {
+ public:
+  void Reserve(std::size_t frames);
+  void Add(const Frame& frame);
+  std::size_t Size() const { return steps_.size(); }
+  std::int64_t ClockStep(std::size_t i) const { return steps_[i]; }
+  std::span<const Event> Events(std::size_t i) const {
+    return {events_.data() + firstEvent_[i], firstEvent_[i + 1] - firstEvent_[i]};
+  }
+
+ private:
+  std::vector<std::int64_t> steps_;
+  std::vector<std::size_t> firstEvent_{0};  // one more than the frames
+  std::vector<Event> events_;
+};
+
+// Read, keeping every frame in `frames` (none when it fails).
+bool ReadAll(std::string_view bytes, const Limits& limits, Header& header, FrameList& frames, std::string& error);
 
 // Whether the bytes start as a compressed recording does.
 bool LooksLikeRecording(std::string_view bytes);

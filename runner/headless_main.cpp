@@ -45,7 +45,7 @@ struct RunOptions {
   std::map<long, std::vector<Action>> actions;  // by frame, in file order
   bool haveDemo = false;
   DemoHeader demo;
-  std::vector<recording::Frame> recorded;  // a compact recording's frames
+  recording::FrameList recorded;  // a compact recording's frames
   bool timedemo = false;
   std::string saveRecording;  // --save-recording: the run in the compact form
   bool haveLanguage = false;
@@ -307,8 +307,8 @@ int main(int argc, char** argv) {
     releaseNext.clear();
     const auto it = run.actions.find(frame);
     std::vector<const Action*> after;  // screenshots and dumps, after the frame ran
-    if (static_cast<std::size_t>(frame) <= run.recorded.size()) {
-      ApplyRecordedFrame(run.recorded[static_cast<std::size_t>(frame - 1)], clockMicros);
+    if (static_cast<std::size_t>(frame) <= run.recorded.Size()) {
+      ApplyRecordedFrame(run.recorded, static_cast<std::size_t>(frame - 1), clockMicros);
     }
     if (it != run.actions.end()) {
       for (const Action& act : it->second) {

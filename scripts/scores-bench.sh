@@ -3,15 +3,20 @@
 # Release (build-rel/) and measures uploads per second and latency for 8 and
 # 64 clients on one server with SQLite, one with PostgreSQL, two on
 # PostgreSQL behind nginx, and a normal player's latency during the slow-client
-# and token-flood attacks. A throwaway PostgreSQL cluster (fsync on) and nginx
-# run on loopback for the length of the run. Not part of the test command.
+# and token-flood attacks, and verified uploads (each followed by a real
+# game's recording, which the server replays with grimvale-verify) for 8
+# clients. A throwaway PostgreSQL cluster (fsync on) and nginx run on loopback
+# for the length of the run. Not part of the test command.
 #   scripts/scores-bench.sh [--seconds N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=5
 if [[ "${1:-}" == "--seconds" && -n "${2:-}" ]]; then seconds=$2; fi
-cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DGRIMVALE_BUILD_TESTS=OFF >/dev/null
-cmake --build build-rel -j"$(nproc)" --target grimvale-scores grimvale-scores-bench >/dev/null
+cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DGRIMVALE_BUILD_TESTS=OFF -DGRIMVALE_BUILD_BENCH=ON >/dev/null
+# The verifier, the game folder it replays in and the benchmark that plays the
+# recorded games come along for the verified uploads.
+cmake --build build-rel -j"$(nproc)" --target grimvale-scores grimvale-scores-bench grimvale-verify grimvale-bench \
+  assets >/dev/null
 bench=build-rel/bin/grimvale-scores-bench
 server=build-rel/bin/grimvale-scores
 
@@ -111,3 +116,24 @@ done
 run "8 clients beside 16 slow connections" --attack slow --attackers 16
 run "8 clients beside 300 slow connections" --attack slow --attackers 300
 run "8 clients beside a token flood (4 threads)" --attack flood --attackers 4
+
+# Verified uploads, 8 clients, one server on SQLite with its two replay
+# workers: a short game (a minute and a half, its first record) and the busy
+# half-hour game of scripts/bench.sh, each recorded by the game's own recorder.
+run_verified() {
+  local label=$1 frames=$2
+  local rec=$work/game-$frames.rec
+  build-rel/bin/grimvale-bench --game-dir build-rel/bin --make-busy "$rec" --busy-frames "$frames" >/dev/null
+  local claim
+  claim=$(cat "$rec.claim")
+  local out
+  # shellcheck disable=SC2086  # the claim is options, word for word
+  out=$("$bench" --seconds "$seconds" --recording "$rec" $claim 2>&1) || true
+  printf '%-44s %s  (recording %s bytes)\n' "$label" "$(echo "$out" | awk '
+    /^uploads\/s/ {r=$2} /^verified\/s/ {v=$2} /^upload p99/ {p99=$4} /^recordings/ {t=$2; q=$4}
+    /^uploads / {f=$0; sub(/.*failed /,"",f); sub(/,.*/,"",f)}
+    END {printf "%6s up/s  p99 %8s ms  failed %s  %s verified/s (%s recordings taken, %s refused)", r, p99, f, v, t, q}')" \
+    "$(stat -c %s "$rec")"
+}
+run_verified "verified, 8 clients, a short game" 5000
+run_verified "verified, 8 clients, the busy half-hour game" 108000

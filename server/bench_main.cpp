@@ -4,11 +4,19 @@
 //   grimvale-scores-bench [--clients 8] [--seconds 5] [--keep-alive]
 //                         [--db FILE|postgresql://...] [--url http://127.0.0.1:PORT]
 //                         [--attack none|slow|flood] [--attackers N]
+//                         [--recording FILE --score N --name-hex HEX [--country-hex HEX] [--level N]]
 // Without --url the server runs in this process on a fresh database (--db
 // names another store); with it the clients aim at a running server (only
 // loopback addresses are taken). --attack runs the attack on the side for the
 // whole measurement: `slow` holds N connections that send one header line
 // every 3 s, `flood` asks for tokens as fast as N threads can from one address.
+// --recording: verified uploads. After each classic upload the client posts
+// the recording (a real game's, which replays to the score N, name and country
+// given) with the upload's token, as the game does; the server in this
+// process replays them with grimvale-verify beside this program on its pool,
+// and once the clients stop, the benchmark waits until every recording taken
+// is replayed and counts the verified scores. A recording the server refuses
+// for its full queue (503) is not sent again: the game does not either.
 // Like the game, every request opens a new connection, unless --keep-alive.
 // Each upload comes from its own loopback address (127.0.x.y), so the limits
 // per address, which stay on, hold back no honest client.
@@ -21,10 +29,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -147,6 +158,22 @@ void Flood(int port, const std::atomic<bool>& stop, std::atomic<long>& sent, std
   }
 }
 
+// Every byte outside [A-Za-z0-9-._~] percent-escaped, as the game sends a token.
+std::string Escaped(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +184,19 @@ int main(int argc, char** argv) {
   std::string url;
   std::string attack = "none";
   int attackers = 16;
+  std::string recordingFile;
+  std::int32_t recordingScore = -1;
+  std::string recordingName, recordingCountry;
+  auto fromHex = [](const std::string& hex, std::string& out) {
+    out.clear();
+    if (hex.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      const std::string pair = hex.substr(i, 2);
+      if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+      out += static_cast<char>(std::stoi(pair, nullptr, 16));
+    }
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -174,6 +214,16 @@ int main(int argc, char** argv) {
       attack = argv[++i];
     } else if (arg == "--attackers" && hasValue) {
       attackers = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--recording" && hasValue) {
+      recordingFile = argv[++i];
+    } else if (arg == "--level" && hasValue) {
+      ++i;  // the classic upload carries no level: the server claims none
+    } else if (arg == "--score" && hasValue) {
+      recordingScore = std::atoi(argv[++i]);
+    } else if (arg == "--name-hex" && hasValue && fromHex(argv[i + 1], recordingName)) {
+      ++i;
+    } else if (arg == "--country-hex" && hasValue && fromHex(argv[i + 1], recordingCountry)) {
+      ++i;
     } else {
       std::fprintf(stderr, "grimvale-scores-bench: unknown option %s\n", arg.c_str());
       return 2;
@@ -182,6 +232,18 @@ int main(int argc, char** argv) {
   if (attack != "none" && attack != "slow" && attack != "flood") {
     std::fprintf(stderr, "grimvale-scores-bench: --attack is none, slow or flood, not %s\n", attack.c_str());
     return 2;
+  }
+
+  std::string recording;
+  if (!recordingFile.empty()) {
+    std::ifstream in(recordingFile, std::ios::binary);
+    recording.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (recording.empty() || recordingScore < 0 || recordingName.empty() || !url.empty()) {
+      std::fprintf(stderr,
+                   "grimvale-scores-bench: --recording takes a recording file with --score and --name-hex, and the "
+                   "server in this process (no --url)\n");
+      return 2;
+    }
   }
 
   const std::filesystem::path dir =
@@ -196,6 +258,12 @@ int main(int argc, char** argv) {
     config.db = db.empty() ? (dir / "scores.db").string() : db;
     config.secretFile = (dir / "secret").string();
     config.log = false;
+    if (!recording.empty()) {
+      std::error_code ec;
+      const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+      config.verifier = (self.parent_path() / "grimvale-verify").string();
+      config.gameDir = self.parent_path().string();
+    }
     server = std::make_unique<scores::Server>(config);
     std::string error;
     if (!server->Open(error)) {
@@ -225,17 +293,18 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
 
-  const std::string name = Utf8ToCp866("ТОРН");
-  const std::string country = Utf8ToCp866("РОССИЯ");
+  const bool verifying = !recording.empty();
+  const std::string name = verifying ? recordingName : Utf8ToCp866("ТОРН");
+  const std::string country = verifying ? recordingCountry : Utf8ToCp866("РОССИЯ");
   std::atomic<bool> stop{false};
-  std::atomic<long> failures{0};
+  std::atomic<long> failures{0}, recordingsTaken{0}, recordingsRefused{0};
   std::atomic<std::uint32_t> nextAddress{0};
   std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
   std::vector<std::thread> workers;
   const Clock::time_point start = Clock::now();
   for (int c = 0; c < clients; ++c) {
     workers.emplace_back([&, c] {
-      std::int32_t score = c * 1000;
+      std::int32_t score = verifying ? recordingScore - 1 : c * 1000;
       while (!stop) {
         // 127.0.16.0 and up: one address an upload, never an attacker's.
         const std::uint32_t source = 0x7F001000u + (nextAddress++ % 0xE0000u);
@@ -253,10 +322,23 @@ int main(int argc, char** argv) {
         bool ok = false;
         if (auto version = client.Get(std::string(score_scheme::kPath) + "?" + score_scheme::kVersionQuery)) {
           const std::string token = score_scheme::HandedOutValue(version->body);
-          const std::string letters =
-              score_scheme::PackLetters(score_scheme::BuildPayload(++score, name, country, token));
+          // A verified upload carries the very score its recording reaches.
+          const std::string letters = score_scheme::PackLetters(
+              score_scheme::BuildPayload(verifying ? recordingScore : ++score, name, country, token));
           if (auto upload = client.Get(std::string(score_scheme::kPath) + "?" + score_scheme::kUploadQuery + letters)) {
             ok = upload->status == 200 && upload->body == "OK";
+          }
+          if (ok && verifying) {
+            auto posted = client.Post(std::string(score_scheme::kReplayPath) + "?" + score_scheme::kReplayQuery +
+                                          Escaped(token),
+                                      recording, "application/octet-stream");
+            if (posted && posted->status == 200) {
+              ++recordingsTaken;
+            } else if (posted && posted->status == 503) {
+              ++recordingsRefused;
+            } else {
+              ok = false;
+            }
           }
         }
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
@@ -288,8 +370,18 @@ int main(int argc, char** argv) {
     }
   }
   std::int64_t stored = -1;
+  std::size_t verified = 0;
+  double verifiedSeconds = 0;
   if (server) {
     std::string error;
+    if (verifying) {
+      // Every recording taken is replayed before the count.
+      server->Core().WaitForReplays(std::chrono::minutes(10));
+      verifiedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+      std::vector<scores::Row> rows;
+      server->Core().Scores().Ranked(1'000'000, true, rows, error);
+      verified = rows.size();
+    }
     stored = server->Core().Scores().Count(error);
     server->Stop();
     serving.join();
@@ -311,6 +403,12 @@ int main(int argc, char** argv) {
   std::printf("uploads            %zu (failed %ld, stored %lld)\n", all.size(), failures.load(),
               static_cast<long long>(stored));
   std::printf("uploads/s          %.0f\n", static_cast<double>(all.size()) / elapsed);
+  if (verifying) {
+    std::printf("recordings         %ld taken, %ld refused (queue full)\n", recordingsTaken.load(),
+                recordingsRefused.load());
+    std::printf("verified           %zu in %.2f s (until the last replay ended)\n", verified, verifiedSeconds);
+    std::printf("verified/s         %.2f\n", verifiedSeconds > 0 ? static_cast<double>(verified) / verifiedSeconds : 0.0);
+  }
   std::printf("upload p50 ms      %.3f\n", Percentile(all, 0.50));
   std::printf("upload p99 ms      %.3f\n", Percentile(all, 0.99));
   std::printf("upload max ms      %.3f\n", all.empty() ? 0.0 : all.back());

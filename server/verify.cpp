@@ -59,17 +59,9 @@ Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits
   Verdict verdict;
   // The whole recording is read and checked before a single frame runs.
   recording::Header header;
-  std::int64_t count = 0;
-  std::vector<recording::Frame> frames;
+  recording::FrameList frames;
   std::string error;
-  if (!recording::Read(bytes, limits.recording, header, count,
-                       [&](const recording::Frame& frame) {
-                         frames.push_back(frame);
-                         return true;
-                       },
-                       error)) {
-    return Refuse(verdict, error);
-  }
+  if (!recording::ReadAll(bytes, limits.recording, header, frames, error)) return Refuse(verdict, error);
   if (claim.score < 0 || claim.score > 99'999'999) return Refuse(verdict, "the claimed score is out of range");
 
   // A data folder of the replay's own: the run starts from no saved game and
@@ -80,30 +72,22 @@ Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits
   SetDataDir(dataDir);
 
   const double cpuStart = CpuSeconds();
-  SetLanguage(header.language == 1 ? Language::English : Language::Russian);
   HostOptions options;
   options.gameDir = gameDir;
   options.headless = true;
   options.followSongs = false;
-  ForgetRunForRelaunch();
-  HostInit(options);
-  MainForm->FormCreate();
-  InstallGamepadContext();
-  Settings = DecodeSettings(header.settings);
-  Records = DecodeRecords(header.records);
-  RandomSeed(header.seed);
-  UploadThread->SetReplay(true);
+  StartReplay(DemoHeaderOf(header, static_cast<std::int64_t>(frames.Size())), options);
 
   std::int64_t clock = 0;
   bool ended = false;
-  for (const recording::Frame& frame : frames) {
+  for (std::size_t i = 0; i < frames.Size(); ++i) {
     // The processor time is read every 256 frames: cheap against a frame.
     if ((verdict.frames & 255) == 0 && CpuSeconds() - cpuStart > limits.cpuSeconds) {
       error = "the replay ran out of processor time at frame " + std::to_string(verdict.frames);
       ended = true;
       break;
     }
-    ApplyRecordedFrame(frame, clock);
+    ApplyRecordedFrame(frames, i, clock);
     ++verdict.frames;
     if (!HostRunFrame()) {
       // A recording never crosses a relaunch or the program's end.

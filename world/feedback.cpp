@@ -39,11 +39,21 @@ struct Seen {
   bool stun = false;
   bool weaponReached[8]{};
   std::int32_t spellCount[5]{};
-  std::map<const TGroundEnemy*, std::int32_t> hitPoints;
+  // Each monster's hit points, in the order of the level's list (the boss last).
+  std::vector<std::pair<const TGroundEnemy*, std::int32_t>> hitPoints;
+
+  // Empty again, keeping the list's room: a frame allocates nothing for it.
+  void Reset() {
+    auto room = std::move(hitPoints);
+    *this = Seen{};
+    room.clear();
+    hitPoints = std::move(room);
+  }
 };
 
 struct Aids {
-  Seen seen;  // valid only when a level was showing or starting
+  Seen seen;   // valid only when a level was showing or starting
+  Seen spare;  // the frame before's, its room reused for the next
   std::map<iHandle, GameTime> flashes;  // body sprite -> flash start
   std::vector<iHandle> tinted;          // sprites now drawn in the flash's colour
   std::vector<Notice> notices;
@@ -74,8 +84,8 @@ void Watch(Seen& now) {
   for (const SpellStock& s : hero.Spells) {
     if (s.Kind < 5) now.spellCount[s.Kind] += s.Count;
   }
-  for (const auto& enemy : Game->GroundEnemies) now.hitPoints[enemy.get()] = enemy->HitPoints;
-  if (Game->Boss) now.hitPoints[Game->Boss.get()] = Game->Boss->HitPoints;
+  for (const auto& enemy : Game->GroundEnemies) now.hitPoints.emplace_back(enemy.get(), enemy->HitPoints);
+  if (Game->Boss) now.hitPoints.emplace_back(Game->Boss.get(), Game->Boss->HitPoints);
 }
 
 // sameEnemies: the monsters are those of the frame before (not a level that
@@ -84,9 +94,18 @@ void Compare(const Seen& before, const Seen& now, GameTime t, bool sameEnemies) 
   Aids& a = State();
   const THero& hero = *Game->Hero;
   if (now.life < before.life) a.flashes[hero.BodySprite] = t;
+  // Both lists follow the level's order: each search starts where the last
+  // one ended, so a frame costs one pass however many monsters there are.
+  const auto& seen = before.hitPoints;
+  std::size_t next = 0;
   auto struck = [&](const TGroundEnemy* enemy) {
-    auto it = before.hitPoints.find(enemy);
-    if (it != before.hitPoints.end() && enemy->HitPoints < it->second) a.flashes[enemy->BodySprite] = t;
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+      const std::size_t at = (next + k) % seen.size();
+      if (seen[at].first != enemy) continue;
+      next = at + 1;
+      if (enemy->HitPoints < seen[at].second) a.flashes[enemy->BodySprite] = t;
+      return;
+    }
   };
   if (sameEnemies) {
     for (const auto& enemy : Game->GroundEnemies) struck(enemy.get());
@@ -228,12 +247,14 @@ void FeedbackFrame() {
     return;
   }
   const GameTime t = iSystemTimer();
-  Seen now;
+  Seen now = std::move(a.spare);
+  now.Reset();
   Watch(now);
   // Only play running on from the frame before is compared; a restored game,
   // a new one or the menus are only taken in.
   if (GameState == gsPlaying && a.seen.valid) Compare(a.seen, now, t, a.seenState != gsLevelStart);
   now.valid = LevelShowing() || GameState == gsLevelStart;
+  a.spare = std::move(a.seen);
   a.seen = std::move(now);
   a.seenState = GameState;
   if (!LevelShowing()) {

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "app/demo.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -52,6 +57,16 @@ bool ReadAll(std::string_view bytes, recording::Header& header, std::vector<Fram
   return ok;
 }
 
+// A flat list's frames as separate ones, to compare.
+std::vector<Frame> Unflatten(const recording::FrameList& list) {
+  std::vector<Frame> frames;
+  for (std::size_t i = 0; i < list.Size(); ++i) {
+    const auto events = list.Events(i);
+    frames.push_back({list.ClockStep(i), std::vector<Event>(events.begin(), events.end())});
+  }
+  return frames;
+}
+
 void ExpectSameFrames(const std::vector<Frame>& got, const std::vector<Frame>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -82,6 +97,49 @@ TEST(RecordingTest, ReadsBackWhatWasWritten) {
   EXPECT_EQ(header.settings, SomeHeader().settings);
   EXPECT_EQ(header.records, SomeHeader().records);
   ExpectSameFrames(frames, SomeFrames());
+
+  // Kept flat for a replay: the same frames, each with its own events.
+  recording::FrameList list;
+  recording::Header flatHeader;
+  ASSERT_TRUE(recording::ReadAll(bytes, {}, flatHeader, list, error)) << error;
+  EXPECT_EQ(flatHeader.seed, header.seed);
+  ExpectSameFrames(Unflatten(list), SomeFrames());
+  // A recording damaged after its first frames keeps none of them.
+  std::vector<std::uint8_t> body = writer.Body();
+  body.push_back(0);  // a byte after the last frame
+  EXPECT_FALSE(recording::ReadAll(AsText(recording::Compress(body)), {}, flatHeader, list, error));
+  EXPECT_EQ(list.Size(), 0u);
+}
+
+// The runner and --watch read recording files whole, up to the size a
+// server takes and not a byte further.
+TEST(RecordingTest, RecordingFilesLoadWholeAndOversizedOnesAreRefused) {
+  const std::filesystem::path dir = PathFromUtf8(PlatformMakeTempFolder("grimvale-recording-"));
+  ASSERT_FALSE(dir.empty());
+  recording::Writer writer;
+  writer.Start(SomeHeader());
+  for (const Frame& f : SomeFrames()) writer.AddFrame(f.clockStep, f.events);
+  const std::string good = AsText(writer.Finish());
+  const std::string goodPath = (dir / "good.rec").string(), hugePath = (dir / "huge.rec").string();
+  std::ofstream(goodPath, std::ios::binary) << good;
+  // A valid start, then a tail that takes it one byte past the limit.
+  std::ofstream(hugePath, std::ios::binary)
+      << good << std::string(recording::Limits{}.maxCompressed + 1 - good.size(), 'x');
+
+  DemoHeader header;
+  recording::FrameList frames;
+  std::string error;
+  ASSERT_TRUE(LoadRecording(goodPath, header, frames, error)) << error;
+  EXPECT_EQ(header.seed, SomeHeader().seed);
+  EXPECT_EQ(header.language, Language::English);
+  EXPECT_EQ(header.frames, static_cast<long>(SomeFrames().size()));
+  ExpectSameFrames(Unflatten(frames), SomeFrames());
+
+  EXPECT_FALSE(LoadRecording(hugePath, header, frames, error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_FALSE(LoadRecording((dir / "missing.rec").string(), header, frames, error));
+  EXPECT_FALSE(error.empty());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RecordingTest, TheMarkEndsTheRecordingWhereItWasSet) {
