@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "app/launch.h"
 #include "app/mainform.h"
@@ -161,6 +162,9 @@ void DemoRecorder::Frame(std::uint8_t uploadOutcome) {
       case recording::EventKind::Move: std::fprintf(file_, "%ld move %d %d\n", frame_, e.a, e.b); break;
       case recording::EventKind::Click: std::fprintf(file_, "%ld click\n", frame_); break;
       case recording::EventKind::Upload: std::fprintf(file_, "%ld upload %d\n", frame_, e.a); break;
+      case recording::EventKind::Window:
+        std::fprintf(file_, "%ld window %s\n", frame_, WindowEventName(static_cast<HostWindowEvent>(e.a)));
+        break;
     }
   }
   // Kept on disk frame by frame: a run that ends abruptly still plays back.
@@ -197,6 +201,12 @@ std::vector<recording::Event> FrameInputReader::Read(std::uint8_t uploadOutcome)
     pointerY_ = y;
   }
   if (iMouseButtonClick(0)) events.push_back({EventKind::Click, 0, 0});
+  // The window events the game answered, before the upload: a replay hands
+  // them to the game in the same frame.
+  const std::vector<HostWindowEvent> window = EngineWindowEventsOfFrame();
+  for (std::size_t i = 0; i < window.size() && i < recording::kMaxWindowEventsPerFrame; ++i) {
+    events.push_back({EventKind::Window, static_cast<std::int32_t>(window[i]), 0});
+  }
   if (uploadOutcome != 0) events.push_back({EventKind::Upload, uploadOutcome, 0});
   return events;
 }
@@ -277,6 +287,38 @@ void StartReplay(const DemoHeader& header, const HostOptions& options) {
   UploadThread->SetReplay(true);
 }
 
+// A recording keeps the engine's own numbering of the window events.
+static_assert(static_cast<int>(HostWindowEvent::Close) == recording::kWindowEventClose);
+static_assert(static_cast<int>(HostWindowEvent::Minimize) == recording::kWindowEventMinimize);
+static_assert(static_cast<int>(HostWindowEvent::Maximize) == recording::kWindowEventMaximize);
+static_assert(static_cast<int>(HostWindowEvent::CaptionDoubleClick) == recording::kWindowEventCaptionDoubleClick);
+static_assert(static_cast<int>(HostWindowEvent::Activate) == recording::kWindowEventActivate);
+
+namespace {
+constexpr std::pair<HostWindowEvent, const char*> kWindowEventNames[] = {
+    {HostWindowEvent::Close, "close"},     {HostWindowEvent::Minimize, "minimize"},
+    {HostWindowEvent::Maximize, "maximize"}, {HostWindowEvent::CaptionDoubleClick, "caption"},
+    {HostWindowEvent::Activate, "activate"},
+};
+}  // namespace
+
+const char* WindowEventName(HostWindowEvent event) {
+  for (const auto& [e, name] : kWindowEventNames) {
+    if (e == event) return name;
+  }
+  return "?";
+}
+
+bool WindowEventFromName(const std::string& name, HostWindowEvent& event) {
+  for (const auto& [e, n] : kWindowEventNames) {
+    if (name == n) {
+      event = e;
+      return true;
+    }
+  }
+  return false;
+}
+
 void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event> events, std::int64_t& clockMicros) {
   for (const recording::Event& e : events) {
     switch (e.kind) {
@@ -285,6 +327,7 @@ void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event
       case recording::EventKind::Move: EngineMouseMove(e.a, e.b); break;
       case recording::EventKind::Click: EngineMouseClick(0); break;
       case recording::EventKind::Upload: UploadThread->InjectResult(static_cast<UploadOutcome>(e.a)); break;
+      case recording::EventKind::Window: EngineWindowEvent(static_cast<HostWindowEvent>(e.a)); break;
     }
   }
   clockMicros += clockStep;

@@ -15,6 +15,7 @@
 
 #include "core/texts.h"
 #include "engine/host.h"
+#include "engine/observe.h"
 #include "online/recording.h"
 
 struct DemoHeader {
@@ -88,6 +89,11 @@ void StartReplay(const DemoHeader& header, const HostOptions& options);
 // the outcome of a score upload, and its clock (`clockMicros` is the running
 // sum of the steps).
 void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event> events, std::int64_t& clockMicros);
+
+// A window event's name in scripts and text demos ("close", "minimize",
+// "maximize", "caption", "activate"), and back; false for an unknown name.
+const char* WindowEventName(HostWindowEvent event);
+bool WindowEventFromName(const std::string& name, HostWindowEvent& event);
 inline void ApplyRecordedFrame(const recording::FrameList& frames, std::size_t i, std::int64_t& clockMicros) {
   ApplyRecordedFrame(frames.ClockStep(i), frames.Events(i), clockMicros);
 }

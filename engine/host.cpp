@@ -73,6 +73,8 @@ struct Host {
   std::vector<Timer> timers;  // id = index + 1
   WindowEventHandlers windowHandlers;
   std::vector<PendingWindowEvent> pendingEvents;
+  // The window events the game's handlers got in this frame, for its recording.
+  std::vector<PendingWindowEvent> windowEventsOfFrame;
 
   // Headless stand-ins for the window system.
   WindowState headlessState = WindowState::Normal;
@@ -418,6 +420,7 @@ void PresentFrame() {
 // runs when a handler is missing or returns false.
 void DispatchWindowEvent(PendingWindowEvent event) {
   Host& h = H();
+  h.windowEventsOfFrame.push_back(event);
   const WindowEventHandlers handlers = h.windowHandlers;
   switch (event) {
     case PendingWindowEvent::Close:
@@ -451,6 +454,7 @@ void DispatchWindowEvent(PendingWindowEvent event) {
 
 void ProcessEvents() {
   Host& h = H();
+  h.windowEventsOfFrame.clear();
   std::vector<PendingWindowEvent> pending;
   pending.swap(h.pendingEvents);
   for (PendingWindowEvent e : pending) DispatchWindowEvent(e);
@@ -1043,6 +1047,20 @@ void EngineWindowEvent(HostWindowEvent event) {
     case HostWindowEvent::Activate: e = PendingWindowEvent::Activate; break;
   }
   H().pendingEvents.push_back(e);
+}
+
+std::vector<HostWindowEvent> EngineWindowEventsOfFrame() {
+  std::vector<HostWindowEvent> events;
+  for (PendingWindowEvent e : H().windowEventsOfFrame) {
+    switch (e) {
+      case PendingWindowEvent::Close: events.push_back(HostWindowEvent::Close); break;
+      case PendingWindowEvent::Minimize: events.push_back(HostWindowEvent::Minimize); break;
+      case PendingWindowEvent::Maximize: events.push_back(HostWindowEvent::Maximize); break;
+      case PendingWindowEvent::CaptionDoubleClick: events.push_back(HostWindowEvent::CaptionDoubleClick); break;
+      case PendingWindowEvent::Activate: events.push_back(HostWindowEvent::Activate); break;
+    }
+  }
+  return events;
 }
 
 // --- Shell ------------------------------------------------------------------------------------------------

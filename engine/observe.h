@@ -82,6 +82,9 @@ void EngineSetFrameClock(std::int64_t microseconds);
 // real window's would be (the game's handlers, then the defaults).
 enum class HostWindowEvent { Close, Minimize, Maximize, CaptionDoubleClick, Activate };
 void EngineWindowEvent(HostWindowEvent event);
+// The window events the game's handlers got in the frame just run, in order
+// (what a recording of the run keeps besides the keys and the pointer).
+std::vector<HostWindowEvent> EngineWindowEventsOfFrame();
 // Marks the end of a frame for input: clicks are forgotten, held keys stay.
 void EngineEndInputFrame();
 

@@ -89,6 +89,7 @@ void Writer::AddFrame(std::int64_t clockStep, const std::vector<Event>& events) 
       case EventKind::Press:
       case EventKind::Release:
       case EventKind::Upload:
+      case EventKind::Window:
         frameBytes_.push_back(static_cast<std::uint8_t>(e.a));
         break;
       case EventKind::Move:
@@ -251,6 +252,10 @@ bool Read(std::string_view bytes, const Limits& limits, Header& header, std::int
             break;
           case EventKind::Upload:
             ok = ok && in.Byte(operand) && (operand == 1 || operand == 2);
+            e.a = operand;
+            break;
+          case EventKind::Window:
+            ok = ok && in.Byte(operand) && operand <= kWindowEventActivate;
             e.a = operand;
             break;
           case EventKind::Move:

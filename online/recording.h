@@ -1,7 +1,9 @@
 // The compact recording of a run: what the run started from (the random seed,
 // the language, the settings and the high-score table) and, frame by frame,
 // only what changed: the step of the engine clock, key presses and releases,
-// pointer moves, clicks and the arrival of a score upload's outcome. The game
+// pointer moves, clicks, the window events the game answered (a minimised
+// level pauses, the close button asks to quit) and the arrival of a score
+// upload's outcome. The game
 // keeps one in memory for its whole run and sends it with a new high score; the
 // headless runner plays it (--demo) and the score server replays it to check
 // the score. Free of the engine and the game, so the server can link it.
@@ -41,7 +43,17 @@ enum class EventKind : std::uint8_t {
   Move = 3,     // a, b: the pointer in window pixels
   Click = 4,    // the left button
   Upload = 5,   // a: the outcome of a score upload the game took up this frame (1 sent, 2 failed)
+  Window = 6,   // a: a window event the game answered this frame (kWindowEvent*)
 };
+
+// The window events, in the order the engine names them.
+inline constexpr std::int32_t kWindowEventClose = 0;
+inline constexpr std::int32_t kWindowEventMinimize = 1;
+inline constexpr std::int32_t kWindowEventMaximize = 2;
+inline constexpr std::int32_t kWindowEventCaptionDoubleClick = 3;
+inline constexpr std::int32_t kWindowEventActivate = 4;
+// More window events than this in one frame are not kept: no player makes them.
+inline constexpr std::size_t kMaxWindowEventsPerFrame = 32;
 
 struct Event {
   EventKind kind = EventKind::Press;
@@ -60,7 +72,7 @@ struct Limits {
   std::int64_t maxFrames = 6 * 3600 * 60; // six hours at 60 frames a second
 };
 
-inline constexpr std::size_t kMaxEventsPerFrame = 3 * 255 + 3;
+inline constexpr std::size_t kMaxEventsPerFrame = 3 * 255 + 3 + kMaxWindowEventsPerFrame;
 inline constexpr std::int64_t kMaxClockStep = 3600LL * 1000000;  // an hour in one frame
 inline constexpr std::int32_t kMaxPointer = 100000;
 

@@ -128,17 +128,12 @@ bool LoadScript(const std::string& path, RunOptions& run) {
       act.kind = Action::Clock;
       ok = static_cast<bool>(words >> act.micros) && act.micros >= 0;
     } else if (verb == "window") {
-      // A window-system event: close, minimize, maximize, activate.
+      // A window-system event: close, minimize, maximize, caption, activate.
       act.kind = Action::Window;
-      std::string event;
-      ok = static_cast<bool>(words >> event);
-      const std::map<std::string, int> events = {{"close", static_cast<int>(HostWindowEvent::Close)},
-                                                 {"minimize", static_cast<int>(HostWindowEvent::Minimize)},
-                                                 {"maximize", static_cast<int>(HostWindowEvent::Maximize)},
-                                                 {"activate", static_cast<int>(HostWindowEvent::Activate)}};
-      const auto found = events.find(event);
-      ok = ok && found != events.end();
-      if (ok) act.a = found->second;
+      std::string name;
+      HostWindowEvent event = HostWindowEvent::Close;
+      ok = static_cast<bool>(words >> name) && WindowEventFromName(name, event);
+      if (ok) act.a = static_cast<int>(event);
     } else if (verb == "screenshot" || verb == "dump") {
       act.kind = verb == "screenshot" ? Action::Screenshot : Action::Dump;
       ok = static_cast<bool>(words >> act.file);

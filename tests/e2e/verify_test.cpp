@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/settings.h"
@@ -198,6 +199,39 @@ TEST_F(VerifyTest, ForgedRecordingsAndClaimsStayUnverified) {
     EXPECT_FALSE(verdict.verified);
     EXPECT_FALSE(verdict.reason.empty());
   }
+}
+
+// The window events the game answers change its course: the close button in
+// the menu asks whether to quit, a level minimised pauses. A recording keeps
+// them, so its replay takes the same course; without them it would go on
+// playing where the player had paused.
+TEST_F(VerifyTest, TheWindowEventsTheGameAnsweredAreReplayed) {
+  std::ofstream(*dir_ / "window.txt") << "10 window close\n30 tap 1\n50 tap 28\n70 press 205\n150 window minimize\n"
+                                         "200 window activate\n230 release 205\n";
+  const std::string dumps = " --dump 20:w20.json --dump 160:w160.json --dump 260:w260.json";
+  ASSERT_EQ(Runner("--seed 9 --frames 260 --script window.txt --save-recording window.rec" + dumps), 0);
+  EXPECT_EQ(IntAfter(Bytes("w20.json"), "GameState"), 9) << "the close button asks whether to quit";
+  EXPECT_EQ(IntAfter(Bytes("w160.json"), "GameState"), 12) << "a minimised level pauses";
+  const std::string recorded20 = Bytes("w20.json"), recorded160 = Bytes("w160.json"), recorded260 = Bytes("w260.json");
+
+  // The recording holds the three window events, each in the frame it came in.
+  recording::Header header;
+  const std::vector<recording::Frame> frames = Frames(Bytes("window.rec"), header);
+  ASSERT_EQ(frames.size(), 260u);
+  std::vector<std::pair<std::size_t, std::int32_t>> window;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    for (const recording::Event& e : frames[i].events) {
+      if (e.kind == recording::EventKind::Window) window.push_back({i + 1, e.a});
+    }
+  }
+  const std::vector<std::pair<std::size_t, std::int32_t>> expected = {
+      {10, recording::kWindowEventClose}, {150, recording::kWindowEventMinimize}, {200, recording::kWindowEventActivate}};
+  EXPECT_EQ(window, expected);
+
+  ASSERT_EQ(Runner("--demo window.rec" + dumps), 0) << Bytes("runner.err");
+  EXPECT_EQ(Bytes("w20.json"), recorded20);
+  EXPECT_EQ(Bytes("w160.json"), recorded160);
+  EXPECT_EQ(Bytes("w260.json"), recorded260);
 }
 
 }  // namespace
