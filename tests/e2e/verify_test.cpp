@@ -17,31 +17,16 @@
 #include "online/recording.h"
 #include "server/verify.h"
 #include "tests/e2e/dump_reading.h"
+#include "tests/e2e/scored_game.h"
 
 namespace e2etest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The game the recording holds (seed 5): started from the main menu, the hero
-// walks east striking and jumping, scores and dies; the record entry opens on
-// the name, Q W E type "ЙЦУ", Enter ends it, Down twice reaches "OK" and Enter
-// submits it: from frame 1391 the game asks whether to send the score.
-constexpr long kFrames = 1420;
+// The game of the recording: the shared scored game (tests/e2e/scored_game.h).
+constexpr long kFrames = kScoredGameFrames;
 const std::string kName = "\x89\x96\x93";  // "ЙЦУ" in code page 866
-
-std::string PlayScript() {
-  std::string script = "20 tap 28\n";
-  for (int f = 40; f < 1100; ++f) {
-    if (f % 20 == 0) script += std::to_string(f) + " release 205\n";
-    if (f % 20 == 1) script += std::to_string(f) + " press 205\n";
-    if (f % 30 == 5) script += std::to_string(f) + " tap 29\n";
-    if (f % 97 == 0) script += std::to_string(f) + " tap 200\n";
-  }
-  script += "1100 release 205\n1340 tap 16\n1345 tap 17\n1350 tap 18\n1360 tap 28\n1370 tap 208\n1380 tap 208\n"
-            "1390 tap 28\n";
-  return script;
-}
 
 class VerifyTest : public ::testing::Test {
  protected:
@@ -59,7 +44,7 @@ class VerifyTest : public ::testing::Test {
     const auto bytes = EncodeRecords(low);
     std::ofstream(*dir_ / "game" / "data" / "records.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(*dir_ / "play.txt") << PlayScript();
+    std::ofstream(*dir_ / "play.txt") << ScoredGameScript();
     std::ofstream(*dir_ / "other.txt") << "20 tap 28\n30 press 205\n";
     ASSERT_EQ(Runner("--seed 5 --frames " + std::to_string(kFrames) + " --script play.txt --save-recording game.rec" +
                      " --dump " + std::to_string(kFrames) + ":end.json"),

@@ -19,6 +19,7 @@
 #include "data/settings.h"
 #include "online/recording.h"
 #include "tests/e2e/dump_reading.h"
+#include "tests/e2e/scored_game.h"
 #include "server/store_schema.h"
 #include "tests/server/process_helpers.h"
 #include "tests/server/server_fixture.h"
@@ -29,23 +30,9 @@ namespace {
 using e2etest::IntAfter;
 using e2etest::Slurp;
 
-// The game of the recording (seed 5): the hero walks east striking and
-// jumping, scores and dies; the record entry takes "ЙЦУ" and from frame 1391
-// the game asks whether to send the score.
-constexpr long kFrames = 1420;
+// The game of the recording: the shared scored game (tests/e2e/scored_game.h).
+constexpr long kFrames = e2etest::kScoredGameFrames;
 const char* const kNameUtf8 = "ЙЦУ";
-
-std::string PlayScript() {
-  std::string script = "20 tap 28\n";
-  for (int f = 40; f < 1100; ++f) {
-    if (f % 20 == 0) script += std::to_string(f) + " release 205\n";
-    if (f % 20 == 1) script += std::to_string(f) + " press 205\n";
-    if (f % 30 == 5) script += std::to_string(f) + " tap 29\n";
-    if (f % 97 == 0) script += std::to_string(f) + " tap 200\n";
-  }
-  return script + "1100 release 205\n1340 tap 16\n1345 tap 17\n1350 tap 18\n1360 tap 28\n1370 tap 208\n1380 tap 208\n"
-                  "1390 tap 28\n";
-}
 
 // The recordings are made once for every test of this file.
 struct Recordings {
@@ -79,7 +66,7 @@ struct Recordings {
     const auto bytes = EncodeRecords(low);
     std::ofstream(r.dir / "game" / "data" / "records.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(r.dir / "play.txt") << PlayScript();
+    std::ofstream(r.dir / "play.txt") << e2etest::ScoredGameScript();
     std::ofstream(r.dir / "other.txt") << "20 tap 28\n30 press 205\n";
     auto run = [&](const std::string& args) {
       const std::string cmd = "cd \"" + r.dir.string() + "\" && \"" + GRIMVALE_GAME_DIR +
