@@ -165,6 +165,9 @@ void DemoRecorder::Frame(std::uint8_t uploadOutcome) {
       case recording::EventKind::Window:
         std::fprintf(file_, "%ld window %s\n", frame_, WindowEventName(static_cast<HostWindowEvent>(e.a)));
         break;
+      case recording::EventKind::Relaunch:
+        // Never read from the input: a text demo ends with its program.
+        break;
     }
   }
   // Kept on disk frame by frame: a run that ends abruptly still plays back.
@@ -222,6 +225,32 @@ void RunRecorder::Start(std::uint32_t seed, Language language) {
   lastClock_ = HostFrameClockMicros();
 }
 
+bool RunRecorder::Resume(std::string_view bytes, std::uint32_t seed) {
+  writer_ = recording::Writer{};
+  recording::Header header;
+  recording::FrameList frames;
+  std::string error;
+  if (!recording::ReadAll(bytes, recording::Limits{}, header, frames, error) || frames.Size() == 0) return false;
+  writer_.Start(header);
+  std::vector<recording::Event> events;
+  for (std::size_t i = 0; i < frames.Size(); ++i) {
+    const auto e = frames.Events(i);
+    events.assign(e.begin(), e.end());
+    writer_.AddFrame(frames.ClockStep(i), events);
+  }
+  Relaunched(seed);
+  return true;
+}
+
+void RunRecorder::Relaunched(std::uint32_t seed) {
+  if (!writer_.Started()) return;
+  newCopy_ = true;
+  newCopySeed_ = seed;
+  // The new copy's engine holds no key and no pointer yet.
+  input_.Reset();
+  lastClock_ = HostFrameClockMicros();
+}
+
 void RunRecorder::Frame(std::uint8_t uploadOutcome) {
   if (!writer_.Started()) return;
   // A run longer than any checker replays is of no use to it: it stops here.
@@ -231,7 +260,12 @@ void RunRecorder::Frame(std::uint8_t uploadOutcome) {
   }
   if (GameState == gsSendScoreConfirm) writer_.Mark();
   const std::int64_t clock = HostFrameClockMicros();
-  writer_.AddFrame(clock - lastClock_, input_.Read(uploadOutcome));
+  std::vector<recording::Event> events = input_.Read(uploadOutcome);
+  if (newCopy_) {
+    events.insert(events.begin(), {recording::EventKind::Relaunch, static_cast<std::int32_t>(newCopySeed_), 0});
+    newCopy_ = false;
+  }
+  writer_.AddFrame(clock - lastClock_, events);
   lastClock_ = clock;
 }
 
@@ -319,6 +353,27 @@ bool WindowEventFromName(const std::string& name, HostWindowEvent& event) {
   return false;
 }
 
+bool StartRecordedRelaunch(const recording::FrameList& frames, std::size_t next, const HostOptions& options,
+                           std::int64_t& clockMicros) {
+  if (next >= frames.Size() || !frames.StartsNewCopy(next)) return false;
+  // As a new process starts: the program's start seeds the generator (with
+  // the recorded copy's seed) and reads the files the old copy left (its
+  // restart record, level snapshot and settings), and the level it restores
+  // draws from that seed.
+  ForgetRunForRelaunch();
+  HostInit(options);
+  RandomSetClockSeed(static_cast<std::uint32_t>(frames.Events(next).front().a));
+  MainForm->FormCreate();
+  InstallGamepadContext();
+  UploadThread->SetReplay(true);
+  clockMicros = 0;
+  return true;
+}
+
+bool WriteReplayStartFiles(const DemoHeader& header) {
+  return WriteSettings(DecodeSettings(header.settings)) && WriteRecords(DecodeRecords(header.records));
+}
+
 void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event> events, std::int64_t& clockMicros) {
   for (const recording::Event& e : events) {
     switch (e.kind) {
@@ -328,6 +383,8 @@ void ApplyRecordedFrame(std::int64_t clockStep, std::span<const recording::Event
       case recording::EventKind::Click: EngineMouseClick(0); break;
       case recording::EventKind::Upload: UploadThread->InjectResult(static_cast<UploadOutcome>(e.a)); break;
       case recording::EventKind::Window: EngineWindowEvent(static_cast<HostWindowEvent>(e.a)); break;
+      // The replayer started the new copy before this frame (StartRecordedRelaunch).
+      case recording::EventKind::Relaunch: break;
     }
   }
   clockMicros += clockStep;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/texts.h"
@@ -54,6 +55,14 @@ class FrameInputReader {
 class RunRecorder {
  public:
   void Start(std::uint32_t seed, Language language);
+  // A new copy of the program goes on with the recording its old copy left
+  // (`bytes`, compressed): its next frame is marked as the new copy's first,
+  // with the seed the new copy's start drew (RandomLastClockSeed). The new
+  // copy's clock starts from its reading now. False, recording nothing, when the bytes are no recording.
+  bool Resume(std::string_view bytes, std::uint32_t seed);
+  // The same program went on as a new copy in this process (the headless
+  // runner): the next frame is its first, with `seed`.
+  void Relaunched(std::uint32_t seed);
   // One frame: the clock step and what changed (the host's frame observer).
   void Frame(std::uint8_t uploadOutcome);
   void Stop() { writer_ = recording::Writer{}; }
@@ -70,6 +79,8 @@ class RunRecorder {
   recording::Writer writer_;
   FrameInputReader input_;
   std::int64_t lastClock_ = 0;
+  bool newCopy_ = false;
+  std::uint32_t newCopySeed_ = 0;
 };
 
 // The demo header of a compact recording.
@@ -84,6 +95,22 @@ bool LoadRecording(const std::string& path, DemoHeader& header, recording::Frame
 // (from no earlier game), then its settings, high-score table and seed. Score
 // uploads reach no server: their outcomes come from the recording.
 void StartReplay(const DemoHeader& header, const HostOptions& options);
+
+// The replayed program asked for a new copy of itself after the frame before
+// `next`: when the recording's frame `next` is a new copy's first, the new
+// copy starts here, in this process, as the recorded one started (the
+// program's start, seeded with the recorded seed, on the files the old copy
+// left; its clock from 0, `clockMicros` with it). False, with nothing started, when
+// the recording does not go on with a new copy there.
+bool StartRecordedRelaunch(const recording::FrameList& frames, std::size_t next, const HostOptions& options,
+                           std::int64_t& clockMicros);
+
+// A replay whose recording goes on in a new copy of the program needs the
+// files the recorded run started with, since the new copy reads them again:
+// writes the header's settings and high-score table into the data folder.
+// The game's own saves during the replay then change them as they did in
+// the recorded run. False when they cannot be written.
+bool WriteReplayStartFiles(const DemoHeader& header);
 
 // Hands one recorded frame to the engine before the frame runs: its input,
 // the outcome of a score upload, and its clock (`clockMicros` is the running

@@ -12,6 +12,7 @@
 #include "data/data_dir.h"
 #include "data/preferences.h"
 #include "data/restart.h"
+#include "data/game_file.h"
 #include "data/settings.h"
 #include "engine/gamepad.h"
 #include "hero/hero.h"
@@ -104,7 +105,7 @@ bool LaunchPrepareWatchData(std::string& error) {
     return false;
   }
   SetDataDir(gWatchDataDir);
-  if (!WriteSettings(DecodeSettings(gWatchHeader.settings)) || !WriteRecords(DecodeRecords(gWatchHeader.records))) {
+  if (!WriteReplayStartFiles(gWatchHeader)) {
     error = "cannot write the recording's settings into " + gWatchDataDir;
     return false;
   }
@@ -131,18 +132,31 @@ void LaunchStarted() {
     HostSetFrameObserver(WatchFrame);
     return;
   }
-  // A seed of our own after the form's, as the runner's --seed does: the
-  // recordings start from it.
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seed = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-  RandomSeed(seed);
   UploadThread->SetLatching(true);
-  // A run that continues a saved game cannot be replayed from its start: its
-  // scores go without a recording.
+  // A fresh run takes a seed of our own after the form's, as the runner's
+  // --seed does: the recordings start from it.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  auto seed = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
   if (!RestoredRun()) {
+    RandomSeed(seed);
     gRunRecorder.Start(seed, CurrentLanguage());
-    SetRecordingSource([] { return gRunRecorder.FinishAtSendQuestion(); });
+  } else {
+    // A new copy's level was restored from the seed the form's start drew: the
+    // generator goes on from there, and the recording keeps that seed.
+    seed = RandomLastClockSeed();
+    // A new copy goes on with the recording its old copy left in the restart
+    // set. The file is taken once: a later start must not go on with it.
+    // Without one (the old copy recorded nothing, or its file could not be
+    // written) this run's scores go without a recording: it cannot be
+    // replayed from its start.
+    std::vector<std::uint8_t> bytes;
+    const bool read = ReadPlayerFile(kRunRecordingFile, bytes) == PlayerFileRead::Ok;
+    RemovePlayerFile(kRunRecordingFile);
+    if (read && !gRunRecorder.Resume({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, seed)) {
+      std::cerr << "grimvale: the recording the game was carried over with is damaged; this run goes unrecorded\n";
+    }
   }
+  if (gRunRecorder.Recording()) SetRecordingSource([] { return gRunRecorder.FinishAtSendQuestion(); });
   if (!gLaunch.recordPath.empty()) {
     if (RestoredRun()) {
       std::cerr << "grimvale: this run continues a saved game; its demo will not play back the same\n";
@@ -164,6 +178,24 @@ void LaunchEnded() {
     std::filesystem::remove_all(gWatchDataDir, ec);
     gWatchDataDir.clear();
   }
+}
+
+bool LaunchSaveRunForRelaunch(std::string& error) {
+  RemovePlayerFile(kRunRecordingFile);
+  if (!gRunRecorder.Recording()) return true;
+  return WritePlayerFile(kRunRecordingFile, gRunRecorder.Finish(), error);
+}
+
+bool LaunchWatchRelaunched() {
+  if (gLaunch.watchPath.empty()) return false;
+  const HostOptions options = HostGetOptions();
+  if (!StartRecordedRelaunch(gWatchFrames, gWatchNext, options, gWatchClock)) {
+    std::cerr << "grimvale: the recording ends where its program relaunched itself\n";
+    return false;
+  }
+  HostSetWindowTitle("Grimvale");
+  HostSetFrameObserver(WatchFrame);
+  return true;
 }
 
 void InstallGamepadContext() {

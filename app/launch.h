@@ -8,7 +8,8 @@
 //                    score page hands out) in the window, on a data folder
 //                    of its own that goes with the run
 // The language and the scale are handed to the copy a self-restart starts
-// through the environment; a recording ends with the program.
+// through the environment; a text demo (--record) ends with the program, the
+// run's own recording goes on in the new copy.
 #pragma once
 
 #include <string>
@@ -36,6 +37,16 @@ bool LaunchPrepareWatchData(std::string& error);
 void LaunchAdjustHost(HostOptions& options);
 void LaunchStarted();
 void LaunchEnded();
+
+// A relaunch is on its way: the run's recording so far goes into the player's
+// folder for the new copy to go on with (nothing when the run is not
+// recorded; an older file is removed either way). False, with error, when it
+// could not be written: the new copy then records nothing.
+bool LaunchSaveRunForRelaunch(std::string& error);
+// With --watch, the watched program relaunched itself: when the recording
+// goes on in a new copy, it starts in this process and the loop goes on
+// (true); else the watch is over.
+bool LaunchWatchRelaunched();
 
 // The gamepad's view of the game: playing while a level runs or is paused, the
 // crossbow aimed from the hero.

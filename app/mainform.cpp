@@ -524,6 +524,8 @@ int GrimvaleMain() {
   MainForm->FormCreate();
   LaunchStarted();
   HostMessageLoop();
+  // A watched run relaunches in this process, as the headless runner's does.
+  while (HostTakeRelaunchRequest() && LaunchWatchRelaunched()) HostMessageLoop();
   RunEnding();
   HostShutdown();
   return 0;

@@ -7,6 +7,7 @@
 #include "engine/host.h"
 #include "core/globals.h"
 #include "app/input.h"
+#include "app/launch.h"
 #include "app/mainform.h"
 #include "data/restart.h"
 #include "data/settings.h"
@@ -242,8 +243,15 @@ void InstallWindowEvents() {
 void RelaunchNow(int kind) {
   // One new copy, whatever else was asked for: no other relaunch timer fires.
   for (int timer : {1, 2, 4}) MainForm->SetTimerEnabled(timer, false);
-  if (HostGetOptions().headless) {
-    // The runner starts the game afresh in this process once the loop ends.
+  // The new copy goes on with the run's recording. Without it the game goes
+  // on all the same: only its scores can no longer be proved.
+  std::string recordingError;
+  if (!LaunchSaveRunForRelaunch(recordingError)) {
+    std::cerr << "grimvale: the new copy will not record the game (" << recordingError << ")\n";
+  }
+  if (HostGetOptions().headless || HostGetOptions().playback) {
+    // The runner, the verifier and a watched run start the game afresh in
+    // this process once the loop ends.
     HostRestartSelf();
     HostCloseMainWindow();
     return;
@@ -260,6 +268,7 @@ void RelaunchNow(int kind) {
   // Nothing of the relaunch may outlive it: the next start is a fresh one, and
   // what the new copy would have done is done here.
   RemovePlayerFile(kRestartFile);
+  RemovePlayerFile(kRunRecordingFile);
   const bool moreGames = RestartRecord[kMoreGamesByte] != 0;
   const bool recordsPage = RestartRecord[kRecordsPageByte] != 0;
   RestartRecord[kMoreGamesByte] = 0;

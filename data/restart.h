@@ -10,6 +10,9 @@
 #include <string>
 
 inline constexpr const char* kRestartFile = "data\\boss.dat";
+// The run's compact recording so far, left by a copy as it relaunches for its
+// new copy to go on with (app/launch.cpp). Read and removed by the new copy.
+inline constexpr const char* kRunRecordingFile = "data\\run.dat";
 
 // The in-memory copy, kept for the whole run:
 //   0 relaunch mode (1 start at once, 0 start minimised), 1 GameState,

@@ -1067,6 +1067,9 @@ std::vector<HostWindowEvent> EngineWindowEventsOfFrame() {
 bool HostShellOpen(const std::string& target) {
   if (target.empty()) return false;
   H().shellOpens.push_back(target);
+  // A recording played back opens no page the recorded player opened: not on
+  // the watcher's desktop, not on the score server that checks a score.
+  if (H().options.playback) return true;
   return PlatformOpenWithDesktop(target);
 }
 
@@ -1080,9 +1083,9 @@ std::vector<std::string> EngineTakeShellOpens() {
 
 bool HostRestartSelf() {
   Host& h = H();
-  if (h.options.headless) {
-    // No second process here: whoever drives the headless game starts it
-    // afresh in this one (HostTakeRelaunchRequest).
+  if (h.options.headless || h.options.playback) {
+    // No second process here: whoever drives the headless game or plays a
+    // recording back starts it afresh in this one (HostTakeRelaunchRequest).
     h.relaunchRequested = true;
     return true;
   }

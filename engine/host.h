@@ -30,7 +30,8 @@ struct HostOptions {
   // The window shows a recorded run: the keyboard, the mouse and the gamepad
   // do not reach the game (the recording's input does, through the engine's
   // input calls), the pointer the game reads over the window is the recorded
-  // one, and closing the window ends the program at once.
+  // one, closing the window ends the program at once, no page is opened and a
+  // relaunch is done in this process. Headless, for a replay: the last two.
   bool playback = false;
   // Headless: follow the songs' positions (the music watch restarts a track
   // when it wraps) though nobody hears them. A run that only needs the game's
@@ -146,22 +147,30 @@ void HostSetWindowEventHandlers(const WindowEventHandlers& handlers);
 
 // --- Shell -----------------------------------------------------------------------------
 // Opens a file or URL with the desktop's default handler (xdg-open), without a
-// shell in between. Returns false when it could not be started.
+// shell in between. Returns false when it could not be started. A host that
+// plays a recording back (HostOptions::playback) opens nothing.
 bool HostShellOpen(const std::string& target);
 // Self-restart: this process becomes a new run of its own executable with the
 // same arguments and environment (the same process id; the window, the audio
 // device and every other descriptor above stderr closed by the exec). Returns
 // only when that failed, false, and this run goes on as it was. Where a
 // process cannot be replaced (Windows) the new copy starts beside this one and
-// the answer is true: this run then ends. In a headless run no process is
-// started: the request is kept for the runner (true).
+// the answer is true: this run then ends. In a headless run or a playback no
+// process is started: the request is kept for whoever drives the game (true).
 bool HostRestartSelf();
-// True once after a headless run asked for a new copy of itself.
+// True once after a headless run or a playback asked for a new copy of itself.
 bool HostTakeRelaunchRequest();
 
 // --- Random ---------------------------------------------------------------------------
 // The game's one pseudo-random generator.
 void RandomSeed(std::uint32_t seed);
+// Seeds from the clock, or once from the seed RandomSetClockSeed handed in.
 void RandomSeedFromClock();
+// The seed the next RandomSeedFromClock takes instead of the clock's: a
+// replay starts a new copy of the program from the seed the recorded copy
+// drew at its start.
+void RandomSetClockSeed(std::uint32_t seed);
+// The seed the last RandomSeedFromClock took (what a recording keeps of it).
+std::uint32_t RandomLastClockSeed();
 // An integer from 0 to k - 1 (0 when k <= 0).
 int Random(int k);

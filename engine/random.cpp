@@ -1,6 +1,7 @@
 // The game's one pseudo-random generator.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "engine/host.h"
@@ -14,10 +15,25 @@ std::mt19937& Generator() {
 
 void RandomSeed(std::uint32_t seed) { Generator().seed(seed); }
 
+namespace {
+std::optional<std::uint32_t> gHandedSeed;
+std::uint32_t gLastClockSeed = 0;
+}  // namespace
+
 void RandomSeedFromClock() {
-  const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-  RandomSeed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
+  if (gHandedSeed) {
+    gLastClockSeed = *gHandedSeed;
+    gHandedSeed.reset();
+  } else {
+    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    gLastClockSeed = static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
+  }
+  RandomSeed(gLastClockSeed);
 }
+
+void RandomSetClockSeed(std::uint32_t seed) { gHandedSeed = seed; }
+
+std::uint32_t RandomLastClockSeed() { return gLastClockSeed; }
 
 int Random(int k) {
   if (k <= 0) return 0;

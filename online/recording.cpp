@@ -98,6 +98,9 @@ void Writer::AddFrame(std::int64_t clockStep, const std::vector<Event>& events) 
         break;
       case EventKind::Click:
         break;
+      case EventKind::Relaunch:
+        for (int i = 0; i < 4; ++i) frameBytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(e.a) >> (8 * i)));
+        break;
     }
   }
 }
@@ -263,6 +266,15 @@ bool Read(std::string_view bytes, const Limits& limits, Header& header, std::int
             break;
           case EventKind::Click:
             break;
+          case EventKind::Relaunch: {
+            // The new copy's first frame begins with it: the program's own
+            // first frame cannot.
+            std::uint8_t seed[4] = {};
+            ok = ok && k == 0 && i > 0 && in.Bytes(seed, 4);
+            e.a = static_cast<std::int32_t>(seed[0] | (seed[1] << 8) | (seed[2] << 16) |
+                                            (static_cast<std::uint32_t>(seed[3]) << 24));
+            break;
+          }
           default:
             ok = false;
         }
@@ -291,6 +303,7 @@ void FrameList::Add(const Frame& frame) {
   steps_.push_back(frame.clockStep);
   events_.insert(events_.end(), frame.events.begin(), frame.events.end());
   firstEvent_.push_back(events_.size());
+  if (!frame.events.empty() && frame.events.front().kind == EventKind::Relaunch) ++newCopies_;
 }
 
 bool ReadAll(std::string_view bytes, const Limits& limits, Header& header, FrameList& frames, std::string& error) {

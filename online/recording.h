@@ -2,8 +2,10 @@
 // the language, the settings and the high-score table) and, frame by frame,
 // only what changed: the step of the engine clock, key presses and releases,
 // pointer moves, clicks, the window events the game answered (a minimised
-// level pauses, the close button asks to quit) and the arrival of a score
-// upload's outcome. The game
+// level pauses, the close button asks to quit), the arrival of a score
+// upload's outcome and the start of a new copy of the program (a display
+// switch, a hide from full screen, a page opened from full screen: the new
+// copy carries the recording on from the files its old copy left). The game
 // keeps one in memory for its whole run and sends it with a new high score; the
 // headless runner plays it (--demo) and the score server replays it to check
 // the score. Free of the engine and the game, so the server can link it.
@@ -44,6 +46,11 @@ enum class EventKind : std::uint8_t {
   Click = 4,    // the left button
   Upload = 5,   // a: the outcome of a score upload the game took up this frame (1 sent, 2 failed)
   Window = 6,   // a: a window event the game answered this frame (kWindowEvent*)
+  // The program relaunched itself after the previous frame: this frame is the
+  // new copy's first. a: the new copy's random seed (its bits; four bytes on
+  // the wire). Only as a frame's first event, never in the first frame. The
+  // new copy's clock starts again from 0, as the recording's own start does.
+  Relaunch = 7,
 };
 
 // The window events, in the order the engine names them.
@@ -72,7 +79,7 @@ struct Limits {
   std::int64_t maxFrames = 6 * 3600 * 60; // six hours at 60 frames a second
 };
 
-inline constexpr std::size_t kMaxEventsPerFrame = 3 * 255 + 3 + kMaxWindowEventsPerFrame;
+inline constexpr std::size_t kMaxEventsPerFrame = 3 * 255 + 3 + kMaxWindowEventsPerFrame + 1;
 inline constexpr std::int64_t kMaxClockStep = 3600LL * 1000000;  // an hour in one frame
 inline constexpr std::int32_t kMaxPointer = 100000;
 
@@ -123,11 +130,18 @@ class FrameList {
   std::span<const Event> Events(std::size_t i) const {
     return {events_.data() + firstEvent_[i], firstEvent_[i + 1] - firstEvent_[i]};
   }
+  // Whether frame i is the first of a new copy of the program.
+  bool StartsNewCopy(std::size_t i) const {
+    return firstEvent_[i + 1] > firstEvent_[i] && events_[firstEvent_[i]].kind == EventKind::Relaunch;
+  }
+  // Whether any frame is.
+  bool HasNewCopy() const { return newCopies_ > 0; }
 
  private:
   std::vector<std::int64_t> steps_;
   std::vector<std::size_t> firstEvent_{0};  // one more than the frames
   std::vector<Event> events_;
+  std::size_t newCopies_ = 0;
 };
 
 // Read, keeping every frame in `frames` (none when it fails).

@@ -247,7 +247,16 @@ int main(int argc, char** argv) {
   HostOptions options;
   options.gameDir = run.gameDir;  // empty: beside the runner, or the installed tree
   options.headless = true;
+  // A demo's player opened pages in the recorded run; its replay opens none.
+  options.playback = run.haveDemo;
   HostInit(options);
+  // A recording that goes on in a new copy of the program needs the files the
+  // recorded run started with: the new copy reads them again.
+  if (run.recorded.HasNewCopy() && !WriteReplayStartFiles(run.demo)) {
+    std::cerr << "grimvale-headless: cannot write the recording's settings into the game folder\n";
+    HostShutdown();
+    return 1;
+  }
   // Ctrl+C or a termination request ends the run after the current frame,
   // with the files as the game last wrote them.
   HostEndOnSignals();
@@ -274,9 +283,13 @@ int main(int argc, char** argv) {
     if (ownClock) EngineSetFrameClock(0);
     recorder.Start(run.haveSeed ? run.seed : 0, run.haveLanguage ? run.language : CurrentLanguage());
     if (!run.haveSeed) RandomSeed(0);
+  }
+  auto observeForRecording = [&] {
+    if (run.saveRecording.empty()) return;
     HostSetFrameObserver([&recorder] { recorder.Frame(static_cast<std::uint8_t>(UploadThread->LatchResult())); });
     UploadThread->SetLatching(true);
-  }
+  };
+  observeForRecording();
   GameTime clock = 0;
 
   // --start-level: every game of the run starts at that level. The level is
@@ -294,6 +307,7 @@ int main(int argc, char** argv) {
   std::vector<int> releaseNext;  // taps pressed in the previous frame
   std::int64_t clockMicros = 0;    // the demo's clock
   bool diverged = false;
+  bool newCopyStarted = false;  // the recording's new copy started before this frame
   long framesRun = 0;
   std::vector<std::uint32_t> pixels;
   const auto started = std::chrono::steady_clock::now();
@@ -303,7 +317,15 @@ int main(int argc, char** argv) {
     const auto it = run.actions.find(frame);
     std::vector<const Action*> after;  // screenshots and dumps, after the frame ran
     if (static_cast<std::size_t>(frame) <= run.recorded.Size()) {
-      ApplyRecordedFrame(run.recorded, static_cast<std::size_t>(frame - 1), clockMicros);
+      const auto index = static_cast<std::size_t>(frame - 1);
+      if (run.recorded.StartsNewCopy(index) && !newCopyStarted && !diverged) {
+        std::cerr << "grimvale-headless: the demo parts from its recording at frame " << frame
+                  << ": the recording starts a new copy of the program, which did not ask for one\n";
+        diverged = true;
+        status = 3;
+      }
+      newCopyStarted = false;
+      ApplyRecordedFrame(run.recorded, index, clockMicros);
     }
     if (it != run.actions.end()) {
       for (const Action& act : it->second) {
@@ -363,20 +385,47 @@ int main(int argc, char** argv) {
     if (!open && HostTakeRelaunchRequest()) {
       // The game asked for a new copy of itself (a display-mode switch, a hide,
       // a page opened from full screen): it starts afresh here, on the same
-      // game folder, and the script's frames go on. Its clock goes on too, as
-      // a new process's would.
+      // game folder, and the frames go on.
       std::cerr << "grimvale-headless: the game relaunched itself after frame " << frame << "\n";
-      if (recorder.Recording()) {
-        // A recording starts with its program: it ends at a relaunch.
-        std::cerr << "grimvale-headless: the recording ends at the relaunch\n";
+      if (run.recorded.Size() > 0) {
+        // A compact recording says how its new copy started; without one there
+        // the recording ends.
+        const auto next = static_cast<std::size_t>(frame);
+        open = StartRecordedRelaunch(run.recorded, next, options, clockMicros);
+        newCopyStarted = open;
+        if (open && recorder.Recording()) {
+          recorder.Relaunched(static_cast<std::uint32_t>(run.recorded.Events(next).front().a));
+          observeForRecording();
+        }
+        if (!open && next < run.recorded.Size() && !diverged) {
+          std::cerr << "grimvale-headless: the demo parts from its recording at frame " << frame + 1
+                    << ": the recording does not go on in a new copy of the program\n";
+          diverged = true;
+          status = 3;
+        }
+      } else {
+        ForgetRunForRelaunch();
+        HostInit(options);
+        const std::uint32_t seed = run.seed + static_cast<std::uint32_t>(frame);
+        if (recorder.Recording()) {
+          // Recorded as the game's new copy starts: its clock from 0 and a
+          // seed of its own, which the recording carries.
+          clockMicros = 0;
+        } else {
+          // A script's clock goes on, as a new process's would.
+          EngineSetTime(clock);
+        }
+        // The new copy's start seeds the generator, and the level it restores
+        // draws from it: a run with a seed of its own takes one here too.
+        if (run.haveSeed || recorder.Recording()) RandomSetClockSeed(seed);
+        MainForm->FormCreate();
+        InstallGamepadContext();
+        if (recorder.Recording()) {
+          recorder.Relaunched(seed);
+          observeForRecording();
+        }
+        open = true;
       }
-      ForgetRunForRelaunch();
-      HostInit(options);
-      EngineSetTime(clock);
-      MainForm->FormCreate();
-      InstallGamepadContext();
-      if (run.haveSeed) RandomSeed(run.seed + static_cast<std::uint32_t>(frame));
-      open = true;
     }
     for (const Action* act : after) {
       if (act->kind == Action::Screenshot) {

@@ -76,23 +76,42 @@ Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits
   options.gameDir = gameDir;
   options.headless = true;
   options.followSongs = false;
-  StartReplay(DemoHeaderOf(header, static_cast<std::int64_t>(frames.Size())), options);
+  options.playback = true;  // the recorded player's pages open nowhere
+  const DemoHeader demo = DemoHeaderOf(header, static_cast<std::int64_t>(frames.Size()));
+  bool ended = false;
+  // A new copy of the program reads the run's starting files again.
+  if (frames.HasNewCopy() && !WriteReplayStartFiles(demo)) {
+    error = "cannot write the replay's settings";
+    ended = true;
+  }
+  if (!ended) StartReplay(demo, options);
 
   std::int64_t clock = 0;
-  bool ended = false;
-  for (std::size_t i = 0; i < frames.Size(); ++i) {
+  bool newCopyStarted = false;  // StartRecordedRelaunch started the frame's new copy
+  for (std::size_t i = 0; i < frames.Size() && !ended; ++i) {
     // The processor time is read every 256 frames: cheap against a frame.
     if ((verdict.frames & 255) == 0 && CpuSeconds() - cpuStart > limits.cpuSeconds) {
       error = "the replay ran out of processor time at frame " + std::to_string(verdict.frames);
       ended = true;
       break;
     }
+    if (frames.StartsNewCopy(i) && !newCopyStarted) {
+      error = "the recording starts a new copy of the program at frame " + std::to_string(i + 1) +
+              ", where the program asked for none";
+      ended = true;
+      break;
+    }
+    newCopyStarted = false;
     ApplyRecordedFrame(frames, i, clock);
     ++verdict.frames;
     if (!HostRunFrame()) {
-      // A recording never crosses a relaunch or the program's end.
+      // The program ended, or asked for a new copy of itself: the recording
+      // goes on only in a new copy that starts with its next frame.
+      if (HostTakeRelaunchRequest() && StartRecordedRelaunch(frames, i + 1, options, clock)) {
+        newCopyStarted = true;
+        continue;
+      }
       error = "the replayed program ended at frame " + std::to_string(verdict.frames);
-      HostTakeRelaunchRequest();
       ended = true;
       break;
     }

@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "tests/app/relaunch_fixture.h"
+#include "app/demo.h"
+#include "app/launch.h"
 #include "app/music.h"
 #include "online/links.h"
 #include "online/online_settings.h"
+#include "online/recording.h"
+#include "tests/e2e/dump_reading.h"
 
 namespace apptest {
 namespace {
@@ -561,6 +567,116 @@ TEST_P(FaultyFileTest, StartsAfreshOnTheMainMenu) {
   EXPECT_FALSE(std::filesystem::exists(Data("boss.dat")));
   Frame(3);
   EXPECT_EQ(GameState, gsMainMenu);
+}
+
+// The game's own recording of the run (what a high score sends for checking)
+// goes on in each new copy of the program: the old copy leaves it beside the
+// restart record, the new copy takes it once and marks its first frame with
+// the seed its start drew. The runner replays the carried recording, through
+// the new copy, to where the game got.
+TEST_F(RelaunchTest, TheRunsRecordingGoesOnInEachNewCopy) {
+  namespace fs = std::filesystem;
+  std::int64_t clock = 0;
+  long frames = 0;
+  // Frames on a clock of whole microseconds, as the window's frame clock reads.
+  auto run = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      clock += 16667;
+      EngineSetFrameClock(clock);
+      ++frames;
+      if (!HostRunFrame()) return false;
+    }
+    return true;
+  };
+  // The player's Alt+Enter: input the recording holds.
+  auto altEnter = [&] {
+    EngineKeyPress(key::LeftAlt);
+    EngineKeyPress(key::Enter);
+  };
+  auto relaunchAsked = [&] {
+    for (int i = 0; i < 60; ++i) {
+      if (!run(1)) return HostTakeRelaunchRequest();
+    }
+    return false;
+  };
+  auto read = [](const std::vector<std::uint8_t>& bytes, recording::FrameList& list) {
+    recording::Header header;
+    std::string error;
+    EXPECT_TRUE(recording::ReadAll({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {}, header, list, error))
+        << error;
+  };
+
+  // The program's own start, then a game, walking.
+  Relaunch();
+  LaunchStarted();
+  ASSERT_TRUE(run(20));
+  EngineKeyPress(key::Enter);
+  run(1);
+  EngineKeyRelease(key::Enter);
+  EngineKeyPress(key::Right);
+  ASSERT_TRUE(run(120));
+  ASSERT_EQ(GameState, gsPlaying);
+  altEnter();
+  ASSERT_TRUE(relaunchAsked());
+  const long oldFrames = frames;
+  const std::vector<std::uint8_t> first = FileBytes("run.dat");
+  recording::FrameList firstList;
+  read(first, firstList);
+  EXPECT_EQ(static_cast<long>(firstList.Size()), oldFrames);
+  LaunchEnded();
+
+  // The new copy: its clock starts again.
+  Relaunch();
+  clock = 0;
+  LaunchStarted();
+  EXPECT_FALSE(fs::exists(Data("run.dat"))) << "the new copy takes the recording once";
+  const std::uint32_t seed = RandomLastClockSeed();
+  EngineKeyPress(key::Right);
+  ASSERT_TRUE(run(90));
+  ASSERT_EQ(GameState, gsPlaying);
+  altEnter();
+  ASSERT_TRUE(relaunchAsked());
+  const std::string state = DemoStateCheck();
+  const std::vector<std::uint8_t> second = FileBytes("run.dat");
+  LaunchEnded();
+
+  recording::FrameList list;
+  read(second, list);
+  ASSERT_EQ(static_cast<long>(list.Size()), frames);
+  for (std::size_t i = 0; i < list.Size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    EXPECT_EQ(list.StartsNewCopy(i), i == static_cast<std::size_t>(oldFrames));
+    if (i < firstList.Size()) {
+      EXPECT_EQ(list.ClockStep(i), firstList.ClockStep(i));
+      EXPECT_EQ(list.Events(i).size(), firstList.Events(i).size());
+    }
+  }
+  EXPECT_EQ(static_cast<std::uint32_t>(list.Events(static_cast<std::size_t>(oldFrames)).front().a), seed);
+
+  // The runner, on a game folder of its own, ends where the game did.
+  const fs::path replay = dir_ / "replay";
+  fs::create_directories(replay / "data");
+  for (const auto& entry : fs::directory_iterator(dir_ / "data")) {
+    if (fs::is_symlink(entry.path())) fs::create_symlink(fs::read_symlink(entry.path()), replay / "data" / entry.path().filename());
+  }
+  for (const char* other : {"sound", "wdata"}) {
+    if (fs::exists(dir_ / other)) fs::create_symlink(fs::read_symlink(dir_ / other), replay / other);
+  }
+  const fs::path recordingFile = dir_ / "run.rec", dump = dir_ / "end.json";
+  std::ofstream(recordingFile, std::ios::binary)
+      .write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+  const std::string cmd = std::string("\"") + GRIMVALE_GAME_DIR + "/grimvale-headless\" --game-dir \"" +
+                          replay.string() + "\" --demo \"" + recordingFile.string() + "\" --dump " +
+                          std::to_string(frames) + ":\"" + dump.string() + "\" 2>\"" + (dir_ / "runner.err").string() + "\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << e2etest::Slurp(dir_ / "runner.err");
+  const std::string json = e2etest::Slurp(dump);
+  const auto hero = json.find("\"hero\": {");
+  ASSERT_NE(hero, std::string::npos) << json;
+  using e2etest::IntAfter;
+  EXPECT_EQ(std::to_string(IntAfter(json, "GameState")) + " " + std::to_string(IntAfter(json, "level")) + " " +
+                std::to_string(IntAfter(json, "score")) + " " + std::to_string(IntAfter(json, "X", hero)) + " " +
+                std::to_string(IntAfter(json, "Y", hero)) + " " + std::to_string(IntAfter(json, "Life", hero)),
+            state);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -240,6 +240,27 @@ TEST_F(HeadlessRunnerTest, QuitsThroughTheExitScreenAndTheProgramEnds) {
   EXPECT_EQ(Count(opened, "\n"), 2) << opened;
 }
 
+// The game opens its page as it ends; a replay of that game (a downloaded
+// .demo, a score being checked) plays the same course and opens nothing.
+TEST_F(HeadlessRunnerTest, AReplayOpensNoPageTheRecordedGameOpened) {
+  UseRecordingOpener();
+  std::ofstream(Path("leave.txt")) << "20 tap 1\n30 tap 28\n100 move 400 510\n460 click\n";
+  const std::string recordingFile = Path("leave.rec").string();
+  ASSERT_EQ(Run("--frames 700 --script " + Path("leave.txt").string() + " --save-recording " + recordingFile), 0)
+      << Slurp(Path("stderr.txt"));
+  const std::string recorded = Slurp(Path("stderr.txt"));
+  const auto ended = recorded.find("the program ended at frame");
+  ASSERT_NE(ended, std::string::npos) << recorded;
+  EXPECT_EQ(OpenedLines(1), "http://127.0.0.1:8080/\n");
+
+  fs::remove(Path("opened.txt"));
+  ASSERT_EQ(Run("--demo " + recordingFile), 0) << Slurp(Path("stderr.txt"));
+  const std::string replayed = Slurp(Path("stderr.txt"));
+  EXPECT_NE(replayed.find(recorded.substr(ended, recorded.find('\n', ended) - ended)), std::string::npos) << replayed;
+  ::usleep(500 * 1000);  // an opener started would have written by now
+  EXPECT_FALSE(fs::exists(Path("opened.txt"))) << Slurp(Path("opened.txt"));
+}
+
 TEST_F(HeadlessRunnerTest, FollowsARelaunchInTheMiddleOfALevel) {
   // Walk into level 1, pause (so nothing moves between the dumps), switch the
   // display mode; the runner starts the game afresh and the script goes on.

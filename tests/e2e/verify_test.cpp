@@ -38,6 +38,11 @@ class VerifyTest : public ::testing::Test {
       const fs::path from = fs::path(GRIMVALE_GAME_DIR) / sub;
       if (fs::exists(from)) fs::copy(from, *dir_ / "game" / sub, fs::copy_options::recursive);
     }
+    // The player's files start as a new player's, whatever a build folder
+    // holds: the scripted games' courses depend on them.
+    for (const char* file : {"settings.dat", "preferences.ini", "online.ini", "boss.dat"}) {
+      fs::remove(*dir_ / "game" / "data" / file);
+    }
     // A table any score beats: the game over asks for a name.
     TRecords low = DefaultRecords();
     for (TRecordEntry& e : low.entries) e.score = -1;
@@ -217,6 +222,105 @@ TEST_F(VerifyTest, TheWindowEventsTheGameAnsweredAreReplayed) {
   EXPECT_EQ(Bytes("w20.json"), recorded20);
   EXPECT_EQ(Bytes("w160.json"), recorded160);
   EXPECT_EQ(Bytes("w260.json"), recorded260);
+}
+
+// A game the player carried over to new copies of the program: Alt+Enter in
+// the level starts a full-screen copy, and after the hero's death the boss key
+// there a copy that waits minimised until the player comes back. The recording goes on in each new
+// copy, starting with the seed the copy's start drew, so the score still
+// proves itself; without that frame, or at the wrong frame, it does not.
+TEST_F(VerifyTest, AGameCarriedOverToNewCopiesOfTheProgramVerifies) {
+  constexpr long kEntry = 1400, kEnd = kEntry + 80;
+  std::ofstream(*dir_ / "carried.txt") << ScoredGameScript(kEntry)
+                                       << "1000 press 56\n1001 tap 28\n1003 release 56\n"  // Alt+Enter
+                                          "1200 tap 88\n"                                  // the boss key
+                                          "1250 window activate\n";
+  const long dumpFrames[] = {1030, 1230, 1300, kEnd};
+  std::string dumps;
+  for (long f : dumpFrames) dumps += " --dump " + std::to_string(f) + ":c" + std::to_string(f) + ".json";
+  ASSERT_EQ(Runner("--seed 5 --frames " + std::to_string(kEnd) + " --script carried.txt --save-recording carried.rec" +
+                   dumps),
+            0)
+      << Bytes("runner.err");
+  const std::string end = Bytes("c" + std::to_string(kEnd) + ".json");
+  ASSERT_EQ(IntAfter(end, "GameState"), 22) << "the carried game must end at the send question";
+  ASSERT_GT(IntAfter(end, "score"), 0);
+  EXPECT_EQ(IntAfter(Bytes("c1230.json"), "level"), 0) << "the hidden copy waits with no level";
+  std::vector<std::string> recorded;
+  for (long f : dumpFrames) recorded.push_back(Bytes("c" + std::to_string(f) + ".json"));
+
+  // Two new copies, each starting with the frame after its relaunch.
+  recording::Header header;
+  const std::vector<recording::Frame> frames = Frames(Bytes("carried.rec"), header);
+  ASSERT_EQ(static_cast<long>(frames.size()), kEnd);
+  std::vector<std::size_t> newCopies;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i].events.empty() && frames[i].events.front().kind == recording::EventKind::Relaunch) {
+      newCopies.push_back(i);
+    }
+  }
+  ASSERT_EQ(newCopies.size(), 2u);
+  EXPECT_GT(newCopies[0], 1000u);
+  EXPECT_LT(newCopies[0], 1030u);
+  EXPECT_GT(newCopies[1], 1200u);
+  EXPECT_LT(newCopies[1], 1230u);
+
+  verify::Claim claim;
+  claim.name = kName;
+  claim.score = IntAfter(end, "score");
+  claim.level = static_cast<std::int32_t>(IntAfter(end, "level"));
+  const verify::Verdict verdict = Verify(Bytes("carried.rec"), claim);
+  EXPECT_TRUE(verdict.verified) << verdict.reason;
+  EXPECT_EQ(verdict.frames, kEnd);
+
+  // The runner plays it through both new copies to the same dumps, on a game
+  // folder that holds nothing of the recorded run.
+  fs::remove(*dir_ / "game" / "data" / "settings.dat");
+  ASSERT_EQ(Runner("--demo carried.rec" + dumps), 0) << Bytes("runner.err");
+  for (std::size_t k = 0; k < std::size(dumpFrames); ++k) {
+    EXPECT_EQ(Bytes("c" + std::to_string(dumpFrames[k]) + ".json"), recorded[k]) << "frame " << dumpFrames[k];
+  }
+
+  // The new copy's level is restored from its seed: from another one it comes
+  // back otherwise (here the hero's death in the lava goes on all the same).
+  std::vector<recording::Frame> reseeded = frames;
+  reseeded[newCopies[0]].events.front().a += 1;
+  {
+    const std::string bytes = Encode(header, reseeded);
+    std::ofstream(*dir_ / "reseeded.rec", std::ios::binary) << bytes;
+  }
+  ASSERT_EQ(Runner("--demo reseeded.rec --dump 1030:reseeded.json"), 0) << Bytes("runner.err");
+  EXPECT_NE(Bytes("reseeded.json"), recorded[0]);
+
+  // Forged: the first new copy left out (its relaunch has no new copy to go
+  // on in), moved a frame later; a new copy where the honest game's program
+  // asked for none.
+  std::vector<recording::Frame> dropped = frames;
+  dropped[newCopies[0]].events.erase(dropped[newCopies[0]].events.begin());
+  std::vector<recording::Frame> late = dropped;
+  late[newCopies[0] + 1].events.insert(late[newCopies[0] + 1].events.begin(), frames[newCopies[0]].events.front());
+  recording::Header honestHeader;
+  std::vector<recording::Frame> inserted = Frames(Bytes("game.rec"), honestHeader);
+  inserted[500].events.insert(inserted[500].events.begin(), frames[newCopies[0]].events.front());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    verify::Claim claim;
+  };
+  const Case cases[] = {
+      {"the new copy left out", Encode(header, dropped), claim},
+      {"the new copy a frame late", Encode(header, late), claim},
+      {"a new copy the program never asked for", Encode(honestHeader, inserted), Honest()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const verify::Verdict forged = Verify(c.bytes, c.claim);
+    EXPECT_FALSE(forged.verified);
+    EXPECT_FALSE(forged.reason.empty());
+  }
+  // The switch left full screen in the folder's settings: the other tests
+  // start windowed, as the suite set them up.
+  fs::remove(*dir_ / "game" / "data" / "settings.dat");
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ std::vector<Frame> SomeFrames() {
       {0, {}},
       {33400, {{EventKind::Click}, {EventKind::Move, -5, 612}, {EventKind::Upload, 2}}},
       {16667, {{EventKind::Press, 255}, {EventKind::Upload, 1}}},
+      // A new copy of the program goes on, with a seed whose top bit is set.
+      {16667, {{EventKind::Relaunch, static_cast<std::int32_t>(0xDEADBEEFu)}, {EventKind::Move, 10, 20}}},
+      {16667, {{EventKind::Relaunch, 7}}},
   };
 }
 
@@ -104,6 +107,10 @@ TEST(RecordingTest, ReadsBackWhatWasWritten) {
   ASSERT_TRUE(recording::ReadAll(bytes, {}, flatHeader, list, error)) << error;
   EXPECT_EQ(flatHeader.seed, header.seed);
   ExpectSameFrames(Unflatten(list), SomeFrames());
+  EXPECT_FALSE(list.StartsNewCopy(0));
+  EXPECT_TRUE(list.StartsNewCopy(6));
+  EXPECT_TRUE(list.StartsNewCopy(7));
+  EXPECT_TRUE(list.HasNewCopy());
   // A recording damaged after its first frames keeps none of them.
   std::vector<std::uint8_t> body = writer.Body();
   body.push_back(0);  // a byte after the last frame
@@ -190,6 +197,13 @@ TEST(RecordingTest, RefusesDamagedRecordings) {
     raw.at(at) = value;
     return pack(raw);
   };
+  auto writtenBody = [](const std::vector<Frame>& frames) {
+    recording::Writer w;
+    w.Start(SomeHeader());
+    for (const Frame& f : frames) w.AddFrame(f.clockStep, f.events);
+    return w.Body();
+  };
+  auto withFrames = [&](const std::vector<Frame>& frames) { return pack(writtenBody(frames)); };
   // Header: version 1, seed 4, language 1, settings 20, records 160, count.
   const std::size_t kCountAt = 1 + 4 + 1 + 20 + 160;
   std::vector<std::uint8_t> trailing = body;
@@ -222,10 +236,20 @@ TEST(RecordingTest, RefusesDamagedRecordings) {
       {"unknown version", edited(0, 2), {}},
       {"unknown language", edited(5, 2), {}},
       {"more frames counted than held", edited(kCountAt, 7), {}},
-      {"an event of no kind", edited(body.size() - 4, 9), {}},
+      {"an event of no kind", edited(body.size() - 5, 9), {}},  // the last frame's Relaunch
       {"too many frames for the limit", good, fewFrames},
       {"larger than the limit", good, small},
       {"inflates beyond the limit", bomb, tightBody},
+      // A new copy starts with its first frame, and the program's own first
+      // frame is no new copy's.
+      {"a new copy after other events of its frame",
+       withFrames({{16667, {}}, {16667, {{EventKind::Press, 28}, {EventKind::Relaunch, 1}}}}), {}},
+      {"a new copy in the first frame", withFrames({{16667, {{EventKind::Relaunch, 1}}}}), {}},
+      {"a new copy's seed cut short", [&] {
+         std::vector<std::uint8_t> raw = writtenBody({{16667, {}}, {16667, {{EventKind::Relaunch, 1}}}});
+         raw.resize(raw.size() - 1);
+         return pack(raw);
+       }(), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
