@@ -157,10 +157,12 @@ void LaunchStarted() {
     }
   }
   if (gRunRecorder.Recording()) SetRecordingSource([] { return gRunRecorder.FinishAtSendQuestion(); });
-  if (!gLaunch.recordPath.empty()) {
-    if (RestoredRun()) {
-      std::cerr << "grimvale: this run continues a saved game; its demo will not play back the same\n";
-    }
+  if (!gLaunch.recordPath.empty() && RestoredRun()) {
+    // The new copy gets the old one's command line: starting the demo again
+    // would write over the game the old copy recorded, and a demo of a
+    // continued game could not play back anyway.
+    std::cerr << "grimvale: the demo " << gLaunch.recordPath << " keeps the game up to the relaunch\n";
+  } else if (!gLaunch.recordPath.empty()) {
     if (!gRecorder.Start(gLaunch.recordPath, seed, CurrentLanguage())) {
       std::cerr << "grimvale: cannot write the demo " << gLaunch.recordPath << "\n";
     }

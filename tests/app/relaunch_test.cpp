@@ -606,7 +606,13 @@ TEST_F(RelaunchTest, TheRunsRecordingGoesOnInEachNewCopy) {
         << error;
   };
 
-  // The program's own start, then a game, walking.
+  // The program's own start (with a text demo asked for), then a game, walking.
+  const std::string demo = (dir_ / "play.demo").string();
+  {
+    std::string program = "grimvale", option = "--record", path = demo, error;
+    char* argv[] = {program.data(), option.data(), path.data()};
+    ASSERT_TRUE(ParseLaunchOptions(3, argv, error)) << error;
+  }
   Relaunch();
   LaunchStarted();
   ASSERT_TRUE(run(20));
@@ -624,6 +630,8 @@ TEST_F(RelaunchTest, TheRunsRecordingGoesOnInEachNewCopy) {
   read(first, firstList);
   EXPECT_EQ(static_cast<long>(firstList.Size()), oldFrames);
   LaunchEnded();
+  const std::string demoText = e2etest::Slurp(demo);
+  EXPECT_NE(demoText.find("#demo frames " + std::to_string(oldFrames)), std::string::npos);
 
   // The new copy: its clock starts again.
   Relaunch();
@@ -639,6 +647,13 @@ TEST_F(RelaunchTest, TheRunsRecordingGoesOnInEachNewCopy) {
   const std::string state = DemoStateCheck();
   const std::vector<std::uint8_t> second = FileBytes("run.dat");
   LaunchEnded();
+  // The new copy got the same command line; the old copy's demo stays whole.
+  EXPECT_EQ(e2etest::Slurp(demo), demoText);
+  {
+    std::string program = "grimvale", error;
+    char* argv[] = {program.data()};
+    ParseLaunchOptions(1, argv, error);
+  }
 
   recording::FrameList list;
   read(second, list);
