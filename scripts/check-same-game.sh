@@ -83,3 +83,20 @@ compare level-demo --demo "$root/tests/e2e/demos/level.demo" --screenshot 250:de
   --screenshot 494:demo-end.png $(dumps 494 50)
 # shellcheck disable=SC2046
 compare menus-demo --demo "$root/tests/e2e/demos/menus.demo" $(dumps 340 20)
+# The fight again, carried over to a full-screen copy and then to a hidden one
+# that waits until activated: the new copies restore the level from the seeds
+# their starts drew, and the recording goes on through them.
+{
+  grep -v '^#' "$root/examples/fight.txt"
+  printf '400 press 56\n401 tap 28\n403 release 56\n700 tap 88\n760 window activate\n'
+} >"$work/carried.txt"
+# shellcheck disable=SC2046
+compare carried --seed 7 --frames 1200 --script "$work/carried.txt" --save-recording carried.rec $(dumps 1200 50)
+grep -q 'relaunched itself after frame 4' "$work/carried-${runners[0]}.log" &&
+  grep -q 'relaunched itself after frame 7' "$work/carried-${runners[0]}.log" || {
+  cat "$work/carried-${runners[0]}.log"
+  fail "carried: the game was not carried over twice"
+}
+cp "$work/carried-${runners[0]}/out/carried.rec" "$work/carried.rec"
+# shellcheck disable=SC2046
+compare carried-recording --demo "$work/carried.rec" --screenshot 1200:carried-end.png $(dumps 1200 50)

@@ -106,10 +106,15 @@ Verdict VerifyRecording(std::string_view bytes, const Claim& claim, const Limits
     ++verdict.frames;
     if (!HostRunFrame()) {
       // The program ended, or asked for a new copy of itself: the recording
-      // goes on only in a new copy that starts with its next frame.
-      if (HostTakeRelaunchRequest() && StartRecordedRelaunch(frames, i + 1, options, clock)) {
-        newCopyStarted = true;
-        continue;
+      // goes on only in a new copy that starts with its next frame. One that
+      // ends there was sent from the question in the new copy (the recording
+      // is cut where the question began): the game stands as it was.
+      if (HostTakeRelaunchRequest()) {
+        if (i + 1 == frames.Size()) break;
+        if (StartRecordedRelaunch(frames, i + 1, options, clock)) {
+          newCopyStarted = true;
+          continue;
+        }
       }
       error = "the replayed program ended at frame " + std::to_string(verdict.frames);
       ended = true;

@@ -323,5 +323,28 @@ TEST_F(VerifyTest, AGameCarriedOverToNewCopiesOfTheProgramVerifies) {
   fs::remove(*dir_ / "game" / "data" / "settings.dat");
 }
 
+// Alt+Enter at the question whether to send the score: the new copy asks it
+// again, and a yes there sends the recording up to where the new copy's
+// question began, which is the old copy's last frame. It verifies as the
+// game stood at the relaunch.
+TEST_F(VerifyTest, AScoreSentFromTheQuestionInANewCopyVerifies) {
+  std::ofstream(*dir_ / "question.txt") << ScoredGameScript() << "1400 press 56\n1401 tap 28\n1403 release 56\n";
+  ASSERT_EQ(Runner("--seed 5 --frames 1440 --script question.txt --save-recording question.rec --dump 1440:q.json"), 0)
+      << Bytes("runner.err");
+  EXPECT_EQ(IntAfter(Bytes("q.json"), "GameState"), 22) << "the new copy asks again";
+  recording::Header header;
+  const std::vector<recording::Frame> frames = Frames(Bytes("question.rec"), header);
+  std::size_t newCopy = 0;
+  while (newCopy < frames.size() &&
+         (frames[newCopy].events.empty() || frames[newCopy].events.front().kind != recording::EventKind::Relaunch)) {
+    ++newCopy;
+  }
+  ASSERT_LT(newCopy, frames.size()) << "the game was not carried over";
+  const std::vector<recording::Frame> sent(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(newCopy));
+  const verify::Verdict verdict = Verify(Encode(header, sent), Honest());
+  EXPECT_TRUE(verdict.verified) << verdict.reason;
+  fs::remove(*dir_ / "game" / "data" / "settings.dat");
+}
+
 }  // namespace
 }  // namespace e2etest
