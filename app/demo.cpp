@@ -309,12 +309,20 @@ bool LoadRecording(const std::string& path, DemoHeader& header, recording::Frame
   return true;
 }
 
-void StartReplay(const DemoHeader& header, const HostOptions& options) {
-  SetLanguage(header.language);
+namespace {
+// The program's start for a replay, as a new process makes it: nothing of an
+// earlier run kept, the host set up, the form created on the player's files.
+void StartProgramForReplay(const HostOptions& options) {
   ForgetRunForRelaunch();
   HostInit(options);
   MainForm->FormCreate();
   InstallGamepadContext();
+}
+}  // namespace
+
+void StartReplay(const DemoHeader& header, const HostOptions& options) {
+  SetLanguage(header.language);
+  StartProgramForReplay(options);
   Settings = DecodeSettings(header.settings);
   Records = DecodeRecords(header.records);
   RandomSeed(header.seed);
@@ -360,11 +368,8 @@ bool StartRecordedRelaunch(const recording::FrameList& frames, std::size_t next,
   // the recorded copy's seed) and reads the files the old copy left (its
   // restart record, level snapshot and settings), and the level it restores
   // draws from that seed.
-  ForgetRunForRelaunch();
-  HostInit(options);
   RandomSetClockSeed(static_cast<std::uint32_t>(frames.Events(next).front().a));
-  MainForm->FormCreate();
-  InstallGamepadContext();
+  StartProgramForReplay(options);
   UploadThread->SetReplay(true);
   clockMicros = 0;
   return true;
